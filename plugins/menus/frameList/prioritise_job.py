@@ -1,5 +1,9 @@
 # Gives the job of the selected frames the top priority, so that they render next.
 
+# The farm renders lower priorities first; this one is ahead of the farm's
+# usual jobs.
+_FIRST = 1000
+
 
 def _job_ids(frames):
     """The jobs of the frames: a work item's own job id once the farm has
@@ -21,6 +25,10 @@ class UserUIPlugin(object):
     def run(self, frames, user_response=True):
         import vn
         ids = _job_ids(frames)
-        if ids:
-            vn.modify({'priority': 1000}, ids)
+        # A job already ahead of _FIRST keeps its place: set to _FIRST, a
+        # job at 5 went behind every job from 6 to 999.
+        later = [int(j['id']) for j in vn.jobinfo(id=ids, fields=['priority'])
+                 if int(j['priority']) > _FIRST] if ids else []
+        if later:
+            vn.modify({'priority': _FIRST}, later)
         return {'refresh.jobs': True}

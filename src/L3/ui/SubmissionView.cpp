@@ -684,7 +684,9 @@ void SubmissionView::submit(bool /*checked*/) {
         return;
     }
     if (!plugin_->submit()) {
-        close();
+        // The box has said why the farm made no job. The form stays open
+        // with what the user entered, to be put right or sent again: closed,
+        // its next opening reset every field to its default.
         return;
     }
     try {

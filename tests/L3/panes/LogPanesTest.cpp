@@ -5,6 +5,7 @@
 // nothing of an answer that comes late.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -259,6 +260,46 @@ TEST_F(LogPanesTest, AnInstanceFillsItsHistoryAndLogsAndAFrameIsReadWithThatHist
     EXPECT_EQ(logPanes_->originFrame(), frame);
     EXPECT_FALSE(logPanes_->originInstance());
     EXPECT_EQ(stdoutRead.count(), 1);  // a frame's slice is told by no signal
+}
+
+// The history is read as a job is chosen; its frames run on. A frame that
+// started after that read is shown with its own log, found in the farm's
+// history as it is now.
+TEST_F(LogPanesTest, AFrameThatRanAfterTheHistoryWasReadShowsItsLog) {
+    int id = -1;
+    {
+        auto lock = sim().lock();
+        auto* fresh = new VnJob();
+        fresh->name(VnString("chosen before it ran"));
+        fresh->priority(0);
+        id = sim().state().addJob(fresh);
+    }
+    auto job = farmJob(id);
+    QSignalSpy historyShown(historyPane_.get(), &ui::panes::JobHistoryPane::historyShown);
+    historyPane_->fill(job);
+    ASSERT_TRUE(spinUntil([&] { return historyShown.count() == 1; }, 15000));
+
+    // The farm runs on until the job's first instance has begun a frame.
+    const QRegularExpression began(QStringLiteral("got work: %1:(\\S+) - running").arg(id));
+    QString workName;
+    for (int i = 0; i < 30 && workName.isEmpty(); ++i) {
+        {
+            auto lock = sim().lock();
+            sim().tick(20);
+        }
+        workName = began.match(farmLog(id, 0, FarmState::kStdout)).captured(1);
+    }
+    ASSERT_FALSE(workName.isEmpty()) << "the farm ran none of the job's frames";
+    EXPECT_LT(historyPane_->historyFor(id).workRanOnInstanceHistory(workName).last(), 0)
+        << "the history held already names the frame";
+
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(),
+                                                    id, nullptr);
+    logPanes_->show(job, frame, cache::pack::Stdout);
+    const QString start = QStringLiteral("got work: %1:%2 - running").arg(id).arg(workName);
+    EXPECT_TRUE(spinUntil([&] { return stdoutText().contains(start) && settled(); }, 15000))
+        << stdoutText().left(200).toStdString();
+    EXPECT_FALSE(stdoutText().contains("no log yet")) << stdoutText().left(200).toStdString();
 }
 
 TEST_F(LogPanesTest, ANewerRequestDropsTheAnswerOfTheOneBefore) {

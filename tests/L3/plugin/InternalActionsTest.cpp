@@ -356,6 +356,33 @@ TEST_F(InternalActionsTest, PrioritizeAsksWithTheFarmsPriorityAndSetsEveryJob) {
     EXPECT_EQ(proposed, 9999);
 }
 
+// The submission forms give priorities from 0 to 99999; the question's
+// bounds are narrower. A job outside them is offered at its own priority,
+// and OK without an edit leaves it there.
+TEST_F(InternalActionsTest, PrioritizeOffersAPriorityOutsideItsBoundsAsItIs) {
+    for (const int priority : {0, 10000, 99999}) {
+        SCOPED_TRACE(priority);
+        {
+            auto lock = sim().lock();
+            sim().state().findJob(1002)->priority(priority);
+        }
+        window_->jobs.clear();
+        window_->selectJob(1002, "pending", "someone");
+        int proposed = -1;
+        boxes_.plan([&](QDialog* d) {
+            proposed = qobject_cast<QInputDialog*>(d)->intValue();
+            d->accept();
+        });
+        const int before = outcomes_.size();
+        m->runAction("menu", "job", "Prioritize");
+        ASSERT_TRUE(vntest::spinUntil([&] { return outcomes_.size() > before; }, 15000));
+        EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+        EXPECT_EQ(proposed, priority);
+        auto lock = sim().lock();
+        EXPECT_EQ(sim().state().findJob(1002)->priority(), priority);
+    }
+}
+
 TEST_F(InternalActionsTest, APrioritizeTheFarmRefusesIsShownWithTheFarmsReason) {
     // Not an administrator: the user's own job changes, another's does not.
     {

@@ -63,12 +63,13 @@ TEST(JobMenuOnScreen, RightClickRaisesThePriorityOnTheFarm) {
         << "the Priority menu did not open";
     ASSERT_TRUE(xdotool(env, {"key", "Down", "sleep", "0.2", "key", "Return"}));
     const QString priority = waitFor(program, seen, QStringLiteral("PRIORITY"), 20000);
-    EXPECT_EQ(priority, "30") << seen.join('\n').toStdString();
+    // Lower priorities render first: raised, the job at 20 goes to 10.
+    EXPECT_EQ(priority, "10") << seen.join('\n').toStdString();
     {
         auto lock = farm.sim().lock();
         const VnJob* job = farm.sim().state().findJob(id);
         ASSERT_NE(job, nullptr);
-        EXPECT_EQ(job->priority(), 30);
+        EXPECT_EQ(job->priority(), 10);
     }
     if (!program.waitForFinished(10000)) {
         program.kill();

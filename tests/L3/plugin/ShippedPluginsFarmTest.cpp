@@ -114,14 +114,21 @@ TEST_F(ShippedPluginsFarmTest, RaisePriorityFromTheJobMenuChangesTheFarm) {
     QAction* raise = findAction(&menu, "Priority/Raise priority");
     ASSERT_NE(raise, nullptr);
     ASSERT_TRUE(m->plugin("menu", "job", "Raise priority")->enabled());
+    // The farm renders lower priorities first: raised, the job's number
+    // goes down, and never below 0.
+    const QString priority = QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id);
     raise->trigger();
     ASSERT_TRUE(backgroundRunsEnd());
-    EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(), 30);
+    EXPECT_EQ(pythonValue(priority).toInt(), 10);
+    raise->trigger();
+    raise->trigger();
+    ASSERT_TRUE(backgroundRunsEnd());
+    EXPECT_EQ(pythonValue(priority).toInt(), 0);
     // The second waits for the first and reads the priority it left.
     findAction(&menu, "Priority/Lower priority")->trigger();
     findAction(&menu, "Priority/Lower priority")->trigger();
     ASSERT_TRUE(backgroundRunsEnd());
-    EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(), 10);
+    EXPECT_EQ(pythonValue(priority).toInt(), 20);
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
 }
@@ -207,20 +214,32 @@ TEST_F(ShippedPluginsFarmTest, ARunsTimeLeavesOutItsQuestion) {
         << message.toStdString() << " whole " << wholeMs << " ms, asked " << askedMs << " ms";
 }
 
+// The farm renders lower priorities first: a job behind 1000 is brought to
+// it, one already ahead of it keeps its place.
 TEST_F(ShippedPluginsFarmTest, RenderTheseFirstFromTheFrameMenuTopsThePriority) {
     plugin::pack::MenuPlugin::addContext("frame",
                                          std::make_shared<plugin::pack::MenuPluginFrameContext>());
     m->addMenuPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/frameList"),
                                    QString());
-    plugintest::runPython(
-        "_new = vn.submit({'name': 'frames', 'priority': 5, 'agenda': vn.genframes('1-3')})[0]\n");
-    const int id = pythonValue("_new['id']").toInt();
-    window_->frameIds = QStringList{QStringLiteral("%1:2").arg(id), QStringLiteral("%1:3").arg(id)};
-    m->runAction("menu", "frame", "Render these first");
-    ASSERT_TRUE(backgroundRunsEnd());
-    EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(),
-              1000);
-    EXPECT_EQ(window_->frameRefreshes, 1);
+    const struct {
+        int priority;
+        int after;
+    } cases[] = {{5000, 1000}, {1000, 1000}, {5, 5}, {0, 0}};
+    int refreshes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.priority);
+        plugintest::runPython(QStringLiteral("_new = vn.submit({'name': 'frames', 'priority': %1, "
+                                             "'agenda': vn.genframes('1-3')})[0]\n")
+                                  .arg(c.priority));
+        const int id = pythonValue("_new['id']").toInt();
+        window_->frameIds =
+            QStringList{QStringLiteral("%1:2").arg(id), QStringLiteral("%1:3").arg(id)};
+        m->runAction("menu", "frame", "Render these first");
+        ASSERT_TRUE(backgroundRunsEnd());
+        EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(),
+                  c.after);
+        EXPECT_EQ(window_->frameRefreshes, ++refreshes);
+    }
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
 }
@@ -274,7 +293,7 @@ TEST_F(ShippedPluginsFarmTest, RaisePriorityOfManyJobsLeavesTheWindowAnswering) 
     EXPECT_EQ(farm_->sim().served(kVnJobInfo) - queriesBefore, 1);
     plugintest::runPython(
         "_wrong = [j['id'] for j in vn.jobinfo(id=_ids)\n"
-        "          if j['priority'] != _before[j['id']] + 10]\n");
+        "          if j['priority'] != _before[j['id']] - 10]\n");
     EXPECT_TRUE(pythonValue("_wrong").toList().isEmpty());
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();

@@ -165,6 +165,53 @@ TEST_F(LoadModifyCommandLineTest, TwoJobsModifiedWithOneChangedFieldBothGetEvery
     EXPECT_EQ(jobB.value("retrywork").toInt(), 0);
 }
 
+// While the farm has the order and has not answered, the window goes on
+// turning its events (here its timer releases the farm), and the form takes
+// no second Modify meanwhile.
+TEST_F(LoadModifyCommandLineTest, TheWindowAnswersWhileTheFarmTakesAModification) {
+    loadShipped("Command-line (single)");
+    const int id = submitJob("held", 100, "notes");
+    ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
+    BoxWatcher boxes;
+    // Held from the click on: the job's values are read before.
+    auto held = farm_->sim().lock();
+    held.unlock();
+    int ticks = 0;
+    bool formTookInput = true;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        auto* p = widget.plugin();
+        if (++ticks == 1 && p != nullptr && p->view() != nullptr) {
+            formTookInput = p->view()->isEnabled();
+        }
+        if (ticks >= 20 && held.owns_lock()) {
+            held.unlock();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        auto* p = widget.plugin();
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->view(), nullptr);
+        auto priority = p->basicPages().value("Vorn Basics").value("Priority");
+        ASSERT_TRUE(priority);
+        priority->setStringValue("321", true);
+        priority->updateValue();
+        held.lock();
+        ticker.start();
+        p->view()->form()->submitButton->click();
+    });
+    widget.modifyJobs();
+    ticker.stop();
+    if (held.owns_lock()) {
+        held.unlock();
+    }
+    EXPECT_GE(ticks, 20) << "the window turned no events while the farm had the order";
+    EXPECT_FALSE(formTookInput);
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.all().toStdString();
+    EXPECT_EQ(farmJob(id).value("priority").toInt(), 321);
+}
+
 // A job's value that its field cannot hold (the farm's -1, "not set", in
 // fields that start at 0) is shown bounded and said beside the field; the
 // job keeps its own value unless the user edits that field.

@@ -137,8 +137,9 @@ TEST_F(SubmissionPluginTest, ValuesEnterTheJobAsLiteralsNeverAsCode) {
     EXPECT_EQ(pythonValueIn(ctx, "job['package']['text']").toString(), hostile);
     EXPECT_EQ(pythonValueIn(ctx, "job['package']['flag']").userType(), QMetaType::Bool);
     EXPECT_EQ(pythonValueIn(ctx, "job['package']['mapped']").toString(), "on");
-    // A number at 0 is an empty field: the job keeps its own value.
-    EXPECT_EQ(pythonValueIn(ctx, "str(job['retrywork'])").toString(), "3");
+    // A whole number at 0 is the job's 0, not the defaults block's 3; a
+    // real number at 0 is an empty field, which leaves the key out.
+    EXPECT_EQ(pythonValueIn(ctx, "repr(job['retrywork'])").toString(), "0");
     EXPECT_EQ(pythonValueIn(ctx, "'ratio' in job['package']").toBool(), false);
     EXPECT_EQ(pythonValueIn(ctx, "repr(job['package']['five'])").toString(), "5");
     // So is a choice left on its empty entry.

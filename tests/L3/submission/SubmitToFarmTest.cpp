@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildPaths.h"
 #include "QtPrinters.h"
@@ -16,6 +17,7 @@
 #include "SubmissionTestSupport.h"
 #include "bridge/Argument.h"
 #include "farmsim/handlers/FarmBook.h"
+#include "python/PythonQtGil.h"
 #include "ui/SubmissionView.h"
 #include "ui_SubmissionView.h"
 
@@ -64,8 +66,8 @@ TEST_F(SubmitToFarmTest, TheShippedCommandLineFormSubmitsAJobWithItsFields) {
     const QVariantMap job = farmJob(p->submittedIds().first().toInt());
     EXPECT_EQ(job.value("name").toString(), "echo job");
     EXPECT_EQ(job.value("priority").toInt(), 42);
-    // Retries at 0 is an empty field: the job keeps the form's own default.
-    EXPECT_EQ(job.value("retrywork").toInt(), 3);
+    // Retries at 0, as the form shows them, not the defaults block's 3.
+    EXPECT_EQ(job.value("retrywork").toInt(), 0);
     EXPECT_EQ(job.value("retrywork_delay").toInt(), 5);
     EXPECT_EQ(job.value("prototype").toString(), "cmdline");
     const QVariantMap package = job.value("package").toMap();
@@ -317,6 +319,126 @@ TEST_F(SubmitToFarmTest, ARefusedSubmissionIsAnErrorInTheFormNeverSubmitted) {
         << boxes.texts.first().toStdString();
     EXPECT_FALSE(boxes.all().contains("Submitted"));
     EXPECT_EQ(pythonValue("len(vn.jobinfo())").toInt(), before);
+}
+
+// A whole number the form shows as 0 is the job's: its text is empty, and
+// the job kept the value the defaults block had given it.
+TEST_F(SubmitToFarmTest, ANumberTheFormShowsAsZeroIsSubmittedAsZero) {
+    const struct {
+        const char* page;
+        const char* field;
+        const char* key;
+    } cases[] = {
+        {"Vorn Basics", "Priority", "priority"},
+        {"Job Control", "Retries", "retrywork"},
+        {"Job Control", "Retry Delay", "retrywork_delay"},
+    };
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    for (const auto& c : cases) {
+        edit(*p, c.page, c.field, "0");
+        EXPECT_EQ(arg(*p, c.page, c.field)->value().toInt(), 0) << c.field;
+    }
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    for (const auto& c : cases) {
+        EXPECT_TRUE(job.contains(c.key)) << c.key;
+        EXPECT_EQ(job.value(c.key).toInt(), 0) << c.key;
+    }
+    // A field at 0 whose key the job does not carry is left to the farm.
+    EXPECT_EQ(job.value("timeout").toInt(), -1);
+}
+
+// While the farm has the job and has not answered, the window goes on
+// turning its events (here its timer releases the farm), and the form takes
+// no second Submit meanwhile.
+TEST_F(SubmitToFarmTest, TheWindowAnswersWhileTheFarmTakesTheJob) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    auto held = farm_->sim().lock();
+    int ticks = 0;
+    bool formTookInput = true;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 1) {
+            formTookInput = p->view()->form()->submitButton->isEnabled() && p->view()->isEnabled();
+        }
+        if (ticks >= 20 && held.owns_lock()) {
+            held.unlock();
+        }
+    });
+    ticker.start();
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ticker.stop();
+    if (held.owns_lock()) {
+        held.unlock();
+    }
+    EXPECT_GE(ticks, 20) << "the window turned no events while the farm had the job";
+    EXPECT_FALSE(formTookInput);
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.titles, QStringList{"Job(s) submitted"});
+    EXPECT_TRUE(p->view()->isEnabled());
+}
+
+// Submit pressed from Python (the interpreter held by the thread that
+// waits) still submits: the wait lets the interpreter go meanwhile.
+TEST_F(SubmitToFarmTest, ASubmitPressedWhilePythonRunsSubmitsTheJob) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    BoxWatcher boxes;
+    {
+        const PythonQtGil interpreter;
+        p->view()->form()->submitButton->click();
+    }
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.titles, QStringList{"Job(s) submitted"});
+}
+
+// A job the farm turned away leaves the form open with every value the user
+// gave, so that it can be sent again as it stands once the farm takes it.
+TEST_F(SubmitToFarmTest, ARefusedSubmissionKeepsTheFormAndItsValuesForAnotherTry) {
+    auto p = loadShipped("Command-line (batch)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Vorn Basics", "Job Name", "shot 'ä' \"b\"");
+    edit(*p, "Vorn Basics", "Range", "-3--1,10-20x5");
+    edit(*p, "Command", "Command", "render QB_FRAME_NUMBER");
+    {
+        auto lock = farm_->sim().lock();
+        farm_->sim().ext<FarmBook>().setMode(FarmBook::kRejectSubmit);
+    }
+    {
+        BoxWatcher boxes;
+        p->view()->form()->submitButton->click();
+        ASSERT_EQ(boxes.titles, QStringList{"Job submission failed"});
+    }
+    EXPECT_FALSE(p->submittedOnce());
+    ASSERT_TRUE(p->view()->isVisible()) << "the refused form was closed";
+    EXPECT_EQ(arg(*p, "Vorn Basics", "Job Name")->stringValue(), "shot 'ä' \"b\"");
+    EXPECT_EQ(arg(*p, "Command", "Command")->stringValue(), "render QB_FRAME_NUMBER");
+
+    {
+        auto lock = farm_->sim().lock();
+        farm_->sim().ext<FarmBook>().setMode(0);
+    }
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_FALSE(p->view()->isVisible());
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    EXPECT_EQ(job.value("name").toString(), "shot 'ä' \"b\"");
+    EXPECT_EQ(job.value("range").toString(), "-3--1,10-20x5");
+    EXPECT_EQ(job.value("agenda").toList().size(), 6);
 }
 
 // A command template that names a key no field gives, or is no format at

@@ -1,4 +1,5 @@
-# Raises the priority of the selected jobs by 10 on the farm.
+# Raises the priority of the selected jobs on the farm: the farm renders
+# lower priorities first, so each job's number goes down by 10 (never below 0).
 
 
 class UserUIPlugin(object):
@@ -16,7 +17,7 @@ class UserUIPlugin(object):
         # One farm call per new priority, for all the jobs that get it.
         byPriority = {}
         for job in jobs:
-            byPriority.setdefault(int(job['priority']) + 10, []).append(job.id)
+            byPriority.setdefault(max(0, int(job['priority']) - 10), []).append(job.id)
         for priority, ids in sorted(byPriority.items()):
             vn.modify({'priority': priority}, ids)
         return {}

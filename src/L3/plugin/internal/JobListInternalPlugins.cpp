@@ -86,10 +86,15 @@ void modifyJob(const QVariant& userData) {
 }
 
 void askPriority(const QStringList& ids, int current) {
+    const int proposed = current == -99 ? 9999 : current;
+    // A job whose priority lies outside the question's bounds (the forms
+    // submit 0 to 99999) is offered at its own: held to the bounds, the
+    // question showed 9999 for a job at 99999, and OK without an edit set
+    // the job's priority to that value.
     bool ok = false;
     const int chosen =
         QInputDialog::getInt(nullptr, QStringLiteral("Priority"), QStringLiteral("Priority:"),
-                             current == -99 ? 9999 : current, 1, 9999, 1, &ok);
+                             proposed, qMin(1, proposed), qMax(9999, proposed), 1, &ok);
     if (!ok) {
         return;
     }

@@ -122,6 +122,12 @@ protected:
     void updateEnabled_() override;
 
 private:
+    /// Runs a farm call on the pool and waits for it while the window goes
+    /// on answering, the form (when shown) taking no input meanwhile: run
+    /// on the GUI thread, a supervisor that took the request and did not
+    /// answer held the whole window for the client's ten-minute time-out.
+    void waitForFarm(const std::function<void()>& call) const;
+
     bool readFile();
     /// Tells the user (box parented to the form) and returns false.
     bool refuse(const QString& title, const QString& text) const;

@@ -4,14 +4,18 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "bridge/Argument.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
+#include "logging/LongTaskRunner.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtGil.h"
 #include "ui/PlainText.h"
+#include "ui/ScopedBusyCursor.h"
 #include "ui/SubmissionView.h"
 #include "util/StringUtil.h"
 
@@ -144,6 +148,35 @@ bool holdsValue(const QString& text) {
     return !text.isEmpty();
 }
 
+/// The line that gives the job a whole number the form shows as 0, or
+/// nothing. A 0 has the empty text and so no line of its own, and the job
+/// kept the value it already carried: a form showing Priority 0 and Retries
+/// 0 submitted priority 9999 and three retries (the defaults block's), a
+/// resubmission the loaded job's. A job that carries no such key is left to
+/// the farm's default as before; a destination below a level of the job
+/// other than its package is left alone.
+QStringList zeroLine(const Argument& argument, const QString& destination) {
+    if (argument.type() != QLatin1String("int")) {
+        return {};
+    }
+    bool ok = false;
+    const qlonglong number = argument.value().toLongLong(&ok);
+    if (!ok || number != 0) {
+        return {};
+    }
+    QString container = QStringLiteral("job");
+    QString key = destination;
+    if (destination.startsWith(QLatin1String("package."))) {
+        container = QStringLiteral("job['package']");
+        key.remove(QStringLiteral("package."));
+    } else if (destination.contains(QLatin1Char('.'))) {
+        return {};
+    }
+    const QString literal = pythonStringLiteral(key);
+    return {QStringLiteral("if %1 in %2:").arg(literal, container),
+            QStringLiteral("    %1[%2] = 0").arg(container, literal)};
+}
+
 /// The Python value of an argument for the job.
 QString valueLiteral(const Argument& argument, const QString& text) {
     const QString type = argument.type();
@@ -274,7 +307,11 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
                     rangeExecution = true;
                     lines << QStringLiteral("job['package']['range_execution'] = dict()");
                 }
-                if (!holdsValue(text) || destination.isEmpty()) {
+                if (destination.isEmpty()) {
+                    continue;
+                }
+                if (!holdsValue(text)) {
+                    lines << zeroLine(*argument, destination);
                     continue;
                 }
                 const QString target = targetOf(destination, lines);
@@ -429,6 +466,22 @@ bool SubmissionPlugin::createJob(const QString& commandLine) {
     return true;
 }
 
+void SubmissionPlugin::waitForFarm(const std::function<void()>& call) const {
+    // No second Submit or Modify, and no closing, while the call is out.
+    const QPointer<ui::SubmissionView> form(view_);
+    if (form) {
+        form->setEnabled(false);
+    }
+    const ui::ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    // Python that pressed Submit holds the interpreter here: held through
+    // the wait, the call's Python on the pool would wait for it for ever.
+    const PythonQtGilRelease interpreter;
+    logging::runLongTask(std::numeric_limits<unsigned long long>::max(), call);
+    if (form) {
+        form->setEnabled(true);
+    }
+}
+
 bool SubmissionPlugin::submit() {
     exception::zavAssert(!modify_, kSource, __LINE__,
                          QStringLiteral("Modify via submit() no longer supported"));
@@ -442,10 +495,12 @@ bool SubmissionPlugin::submit() {
         return refuse(QStringLiteral("Job submission failed"),
                       QStringLiteral("Submission failed with error '%1'.").arg(error));
     }
-    python_.evalScript(QStringLiteral("response = ''\nresult = []\nsuccess = False\ntry:\n"
-                                      "    result = vn.submit(job)\n    success = True\n"
-                                      "except Exception as e:\n    response = str(e)\n"),
-                       Py_file_input);
+    const QString submission = QStringLiteral(
+        "response = ''\nresult = []\nsuccess = False\ntry:\n"
+        "    result = vn.submit(job)\n    success = True\n"
+        "except Exception as e:\n    response = str(e)\n");
+    PythonQtObjectPtr& context = python_;
+    waitForFarm([&context, &submission] { context.evalScript(submission, Py_file_input); });
     const bool success = python_.getVariable(QStringLiteral("success")).toBool();
     const QString response = python_.getVariable(QStringLiteral("response")).toString();
     if (!success) {

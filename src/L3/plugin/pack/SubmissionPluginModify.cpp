@@ -134,9 +134,17 @@ void SubmissionPlugin::modifyJob() const {
         requested.push(new VnJobId(*command.jobids().get(i)));
     }
     VnResult result;
+    bool sent = false;
+    QString farmError;
+    waitForFarm([&command, &result, &sent, &farmError] {
+        sent = vnmodify(command, result);
+        if (!sent) {
+            farmError = plugin::internal::lastFarmError();
+        }
+    });
     QStringList problems;
-    if (!vnmodify(command, result)) {
-        problems << plugin::internal::lastFarmError();
+    if (!sent) {
+        problems << farmError;
     } else {
         problems << plugin::internal::faultLines(result) << unansweredJobs(requested, result);
     }

@@ -3,11 +3,14 @@
 #include <mutex>
 #include <utility>
 
+#include "api/VnApiLogs.h"
+#include "api/VnCommand.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "logging/GuardedTask.h"
 #include "model/JobHistory.h"
+#include "model/VnJobId.h"
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/PaneVisibility.h"
 #include "ui/util/JobLogCache.h"
@@ -54,6 +57,18 @@ QStringList withNotice(const ShownLog& shown) {
     QStringList lines = shown.lines;
     lines.prepend(QStringLiteral("[%1]").arg(shown.notice));
     return lines;
+}
+
+/// The job's history as the farm holds it now; an empty one when the farm
+/// gives none. Pool threads only: it asks the farm.
+model::JobHistory farmHistory(int jobId) {
+    VnCommand command;
+    command.jobids().push(new VnJobId(jobId));
+    VnHistoryList list;
+    if (!vnhist(command, list)) {
+        return model::JobHistory(VnHistoryList());
+    }
+    return model::JobHistory(list);
 }
 
 }  // namespace
@@ -165,12 +180,21 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         this, logTag(type),
         [snapshot, history, workName, type] {
             // The last instance that ran the work item; none: no log yet.
-            const int instanceId = history.workRanOnInstanceHistory(workName).last();
+            model::JobHistory known = history;
+            int instanceId = known.workRanOnInstanceHistory(workName).last();
+            if (instanceId < 0) {
+                // The history held was read as the job was chosen (or is
+                // still on its way): a frame that started since is in the
+                // farm's history only, and read with the one held, every
+                // frame run after the choice said "no log yet" for good.
+                known = farmHistory(snapshot->id);
+                instanceId = known.workRanOnInstanceHistory(workName).last();
+            }
             if (instanceId < 0) {
                 return ShownLog{QStringList(), QStringLiteral("no log yet")};
             }
             std::lock_guard<std::mutex> lock(logCacheMutex());
-            const auto cache = util::getJobLogCache(snapshot, history, type);
+            const auto cache = util::getJobLogCache(snapshot, known, type);
             const QStringList lines = asLines(cache->logText(workName, instanceId));
             const QString notice = cache->notice(instanceId);
             return ShownLog{
