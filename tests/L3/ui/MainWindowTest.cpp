@@ -512,6 +512,14 @@ TEST_F(MainWindowTest, TheWindowsOwnLabelsShowHostileTextsAsWritten) {
 // unwritable without touching the farm's files.
 class SettingsFolderWindowTest : public WindowFarmTest {
 protected:
+    void TearDown() override {
+        WindowFarmTest::TearDown();
+        // The failed write is the process's to remember (every later window
+        // tells it): the settings are made afresh so that the next test,
+        // or this one again in a later round, starts without it.
+        config::ConfigManager::resetForTesting();
+        config::InternalConfigManager::resetForTesting();
+    }
     QString settingsFolder() const {
         return QString::fromStdString(folder()) + QStringLiteral("/settings");
     }
