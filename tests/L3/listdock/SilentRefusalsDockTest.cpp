@@ -215,6 +215,11 @@ QMessageBox* visibleBox(const QString& title) {
 TEST_F(DockRefusalsTest, PresetsAreKeptLocallyWithoutTheCentralStoreAndARefusalIsTold) {
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
     ListDockPreferences::install(ListDockPreferences::central());
+    // The local settings are the process's: the preset an earlier round
+    // kept goes first, or its name is asked about as taken (a question the
+    // test does not answer, which held the run for good).
+    ListDockPreferences::current().removePreset(QString(), QStringLiteral("job"),
+                                                QStringLiteral("Mine"));
     {
         auto dock = makeDock();
         ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
