@@ -199,8 +199,8 @@ long residentKb(pid_t pid) {
 // A farm that holds still (rate 0), its catch-up history filled by a flood
 // of its own rows right after the start (tens of megabytes); its pid, or
 // -1 with `failure` said when it did not come up flooded.
-pid_t floodedFarm(const vntest::TempFolder& folder, std::map<std::string, int>& ports,
-                  std::string& failure) {
+pid_t startFloodedFarm(const vntest::TempFolder& folder, std::map<std::string, int>& ports,
+                       std::string& failure) {
     const std::string portsFile = folder.file("ports");
     const std::string output = folder.file("out");
     const pid_t pid = spawn({"--supervisor-port",
@@ -253,6 +253,21 @@ pid_t floodedFarm(const vntest::TempFolder& folder, std::map<std::string, int>& 
     }
     return pid;
 }
+
+// A flooded farm of a test's own (see startFloodedFarm); pid -1 with
+// `failure` said when it did not come up.
+struct FloodedFarm {
+    FloodedFarm() {
+        pid = folder.path().empty() ? -1 : startFloodedFarm(folder, ports, failure);
+        if (folder.path().empty()) {
+            failure = "no temporary folder";
+        }
+    }
+    const vntest::TempFolder folder{"farmsimflooded"};
+    std::map<std::string, int> ports;
+    std::string failure;
+    pid_t pid = -1;
+};
 
 // Asks the farm's catch-up port for its whole history and reads the reply
 // until more than `enough` bytes have come and then nothing more for half
@@ -570,12 +585,10 @@ TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
     // resident memory) is the normal build's to measure.
     GTEST_SKIP() << "measures the farm's pace and resident memory, not kept under a sanitizer";
 #endif
-    const vntest::TempFolder folder("farmsimheap");
-    ASSERT_FALSE(folder.path().empty());
-    std::map<std::string, int> ports;
-    std::string failure;
-    const pid_t pid = floodedFarm(folder, ports, failure);
-    ASSERT_GT(pid, 0) << failure;
+    const FloodedFarm farm;
+    ASSERT_GT(farm.pid, 0) << farm.failure;
+    const pid_t pid = farm.pid;
+    const std::map<std::string, int>& ports = farm.ports;
     const long before = residentKb(pid);
     // The whole history at once: tens of megabytes read back, made into a
     // reply and sent.
@@ -608,12 +621,10 @@ TEST(FarmSimProgramTest, ACatchUpTakesAboutItsOwnSizeAtItsPeak) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "measures the farm's resident memory, not kept under a sanitizer";
 #endif
-    const vntest::TempFolder folder("farmsimpeak");
-    ASSERT_FALSE(folder.path().empty());
-    std::map<std::string, int> ports;
-    std::string failure;
-    const pid_t pid = floodedFarm(folder, ports, failure);
-    ASSERT_GT(pid, 0) << failure;
+    const FloodedFarm farm;
+    ASSERT_GT(farm.pid, 0) << farm.failure;
+    const pid_t pid = farm.pid;
+    const std::map<std::string, int>& ports = farm.ports;
     const long before = residentKb(pid);
     // The peak counted from here on (the flood's own peak set aside).
     {
