@@ -22,6 +22,9 @@ TEST(ScreenshotFolder, RunsSideBySideAndTheirRoundsGetFoldersOfTheirOwn) {
     QProcess copies[2];
     for (QProcess& copy : copies) {
         copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The build's root: the working folder an earlier test left may be
+        // gone, and a program started there cannot begin.
+        copy.setWorkingDirectory(QString::fromStdString(vntest::buildRoot()));
         copy.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--gtest_also_run_disabled_tests"),
                     QStringLiteral("--gtest_filter=ScreenshotFolder.DISABLED_SaysItsFolder"),
