@@ -19,6 +19,7 @@
 
 #include "BuildPaths.h"
 #include "PrivateHome.h"
+#include "ScreenshotFolder.h"
 #include "XvfbServer.h"
 #include "util/SystemUtil.h"
 
@@ -46,7 +47,7 @@ public:
         if (!dir_.isValid()) {
             return fail(why, "no temporary folder");
         }
-        shots = qBuiltPath(VN_SCREENSHOT_DIR);
+        shots = screenshotFolder();
         appDir = dir_.path() + "/app";
         home = dir_.path() + "/home";
         conf = dir_.path() + "/vn.conf";

@@ -33,6 +33,7 @@
 #include <functional>
 
 #include "BuildPaths.h"
+#include "ScreenshotFolder.h"
 #include "XvfbServer.h"
 
 namespace vntest {
@@ -184,7 +185,7 @@ public:
         QDir().mkpath(path("runtime"));
         QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ExeOwner);
-        shots = qBuiltPath(VN_SCREENSHOT_DIR);
+        shots = screenshotFolder();
         QDir().mkpath(shots);
         if (!install(why)) {
             return false;
@@ -666,7 +667,7 @@ else:
     }
 
     QString home;          // the program's home
-    QString shots;         // the build's screenshot folder
+    QString shots;         // this run's screenshot folder
     QString appPrefix;     // the installed program's prefix
     QString appDir;        // its application directory
     QString settingsFile;  // the settings file the program was given

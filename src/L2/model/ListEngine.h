@@ -135,6 +135,15 @@ public:
     void setProcessGrouping(bool on);
     bool processGrouping() const { return processGroups_; }
 
+    // A view closed the level row `parent`: the groups below it that
+    // nobody holds an index under (a selected or current row, an open
+    // group, a persistent index of the program's own) count as never
+    // looked into again, so changes of their rows are made without a word
+    // until someone asks for an index below them. Without it a group
+    // opened once kept every later change of its hidden rows announced,
+    // and every view laid them out, for the rest of the session.
+    void closeGroup(const QModelIndex& parent);
+
     // The index of the id's first shown row; invalid when none is shown.
     QModelIndex indexOfId(const QVariant& id, int column = 0) const;
     // The id of an item row; invalid for a level row or an invalid index.

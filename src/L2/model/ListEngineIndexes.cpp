@@ -32,6 +32,36 @@ void ListEngine::markSeen(const Group* group) const {
     }
 }
 
+void ListEngine::closeGroup(const QModelIndex& parent) {
+    const Group* closed = parent.isValid() ? groupOf(parent) : nullptr;
+    if (!closed || !closed->seen) {
+        return;
+    }
+    // The groups someone holds an index under stay looked into: the rows
+    // before a held row must still be told for it to stay where it is.
+    QSet<const Group*> held;
+    for (const QModelIndex& index : persistentIndexList()) {
+        const Entry* entry = entryOf(index);
+        if (entry && !entry->level && static_cast<const Placement*>(entry)->leader) {
+            entry = static_cast<const Placement*>(entry)->leader;
+        }
+        for (const Group* group = entry ? entry->parent : nullptr; group && !held.contains(group);
+             group = group->parent) {
+            held.insert(group);
+        }
+    }
+    std::vector<const Group*> below{closed};
+    // Bounded by the groups below the closed one, each visited once.
+    while (!below.empty()) {
+        const Group* group = below.back();
+        below.pop_back();
+        if (!held.contains(group)) {
+            group->seen = false;
+        }
+        below.insert(below.end(), group->groups.begin(), group->groups.end());
+    }
+}
+
 QModelIndex ListEngine::indexOfGroup(const Group* group) const {
     if (group == &root_ || group->row < 0) {
         return QModelIndex();

@@ -52,17 +52,22 @@ protected:
 };
 
 TEST_F(CacheManagerTest, LookUpFailuresNameTheMissingPart) {
+    // A category of this round's own: the one of an earlier round in this
+    // process is still there.
+    static int round = 0;
+    const QString a1 = QStringLiteral("a1-%1").arg(++round);
     auto verbose = vntest::recorderFor(logging::logLevelVerbose);
     verbose->clear();
-    EXPECT_EQ(failureOf([] { CacheManager::cache("a1", "b"); }),
-              "CacheManager does not contain category 'a1'");
-    EXPECT_TRUE(verbose->messages().contains("Category \"a1\" missing from cacheManager"))
+    EXPECT_EQ(failureOf([&a1] { CacheManager::cache(a1, "b"); }),
+              QStringLiteral("CacheManager does not contain category '%1'").arg(a1));
+    EXPECT_TRUE(verbose->messages().contains(
+        QStringLiteral("Category \"%1\" missing from cacheManager").arg(a1)))
         << verbose->messages().join("|").toStdString();
 
-    CacheManager::addCache("a1", "c", std::make_shared<CountingCacheable>());
-    EXPECT_EQ(failureOf([] { CacheManager::cache("a1", "b"); }),
-              "CacheManager category 'a1' does not contain cache 'b'");
-    EXPECT_NE(CacheManager::cache("a1", "c"), nullptr);
+    CacheManager::addCache(a1, "c", std::make_shared<CountingCacheable>());
+    EXPECT_EQ(failureOf([&a1] { CacheManager::cache(a1, "b"); }),
+              QStringLiteral("CacheManager category '%1' does not contain cache 'b'").arg(a1));
+    EXPECT_NE(CacheManager::cache(a1, "c"), nullptr);
 }
 
 TEST_F(CacheManagerTest, AddRefusesNullBeforeStoringAnything) {

@@ -38,8 +38,12 @@ TEST_F(InternalConfigManagerTest, InternalValues) {
     EXPECT_EQ(InternalConfigManager::config("ZAV_VORN_DEFAULT_LOG_PATH"), "/var/log");
 
     QStringList addresses;
+    // Connected for this test only: the manager lives for the process, and
+    // a connection without a receiver of the test's lifetime wrote into
+    // this test's finished frame whenever a later test set the address.
+    QObject receiver;
     QObject::connect(InternalConfigManager::self(),
-                     &InternalConfigManager::supervisorAddressUpdated,
+                     &InternalConfigManager::supervisorAddressUpdated, &receiver,
                      [&addresses](const QString& address) { addresses.append(address); });
     InternalConfigManager::setSupervisorAddress("farm");
     InternalConfigManager::setSupervisorAddress("farm");

@@ -86,11 +86,15 @@ TEST_F(FarmClientDiagnosticsTest, UnroutingRestoresStandardError) {
 TEST_F(FarmClientDiagnosticsTest, ThreadsLogConcurrently) {
     constexpr int kThreads = 4;
     constexpr int kMessages = 100;
+    // Texts of this round's own: a text the process logged in the last
+    // minute is counted, not logged again (an earlier round's).
+    static int round = 0;
+    const int r = ++round;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([t, r] {
             for (int i = 0; i < kMessages; ++i) {
-                VnDiagnostics::format(VnDiagnostics::kError, "ERROR: %d/%d\n", t, i);
+                VnDiagnostics::format(VnDiagnostics::kError, "ERROR: %d %d/%d\n", r, t, i);
             }
         });
     }

@@ -30,21 +30,25 @@ TEST(BackgroundProcessManagerTest, FirstRunComesOneIntervalLater) {
 }
 
 TEST(BackgroundProcessManagerTest, ReplacingAJobStopsTheOldOne) {
+    // A category of this round's own: an earlier round's job of this name
+    // is still registered (silenced) in this process.
+    static int round = 0;
+    const QString t2 = QStringLiteral("T2-%1").arg(++round);
     int f = 0;
     int g = 0;
     const int before = BackgroundProcessManager::me()->count();
     BackgroundProcessManager::addBackgroundProcess(
-        "T2", "x", [&f] { ++f; }, 20);
+        t2, "x", [&f] { ++f; }, 20);
     ASSERT_TRUE(vntest::spinUntil([&] { return f >= 1; }));
     BackgroundProcessManager::addBackgroundProcess(
-        "T2", "x", [&g] { ++g; }, 10);
+        t2, "x", [&g] { ++g; }, 10);
     const int fAtReplace = f;
     ASSERT_TRUE(vntest::spinUntil([&] { return g >= 3; }));
     vntest::spinFor(50);
     EXPECT_EQ(f, fAtReplace);  // f never runs again
-    EXPECT_EQ(BackgroundProcessManager::me()->interval("T2", "x"), 10);
+    EXPECT_EQ(BackgroundProcessManager::me()->interval(t2, "x"), 10);
     EXPECT_EQ(BackgroundProcessManager::me()->count(), before + 1);
-    silence("T2", "x");
+    silence(t2, "x");
 }
 
 TEST(BackgroundProcessManagerTest, SameNameInOtherCategoriesIsIndependent) {

@@ -33,8 +33,12 @@ private:
 };
 
 TEST(ProcessEngineTest, OnePoolPerNameMadeOnFirstUse) {
-    const QString a = QStringLiteral("%1_ImageReadPool").arg("a");
-    const QString b = QStringLiteral("%1_ImageReadPool").arg("b");
+    // Names of this round's own: the pools an earlier round made in this
+    // process are still there.
+    static int round = 0;
+    ++round;
+    const QString a = QStringLiteral("a%1_ImageReadPool").arg(round);
+    const QString b = QStringLiteral("b%1_ImageReadPool").arg(round);
     std::atomic<int> ran{0};
     ProcessEngine::processTask(a, new Task([&ran] { ++ran; }));
     const auto poolA = ProcessEngine::pool(a);

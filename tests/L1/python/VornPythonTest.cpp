@@ -74,15 +74,21 @@ QString VornPythonTest::appDir;
 std::shared_ptr<CollectingLogger> VornPythonTest::logger;
 
 TEST_F(VornPythonTest, MainContextIsPreparedOnceNewContextsEveryTime) {
+    // The main context is prepared once for the process: by the first
+    // round of this binary, none after it.
+    static bool preparedBefore = false;
+    const int before = supervisorCalls();
     PythonQtObjectPtr first = util::getMainVornPythonContext();
     PythonQtObjectPtr second = util::getMainVornPythonContext();
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, PythonQt::self()->getMainModule());
-    EXPECT_EQ(supervisorCalls(), 1);
+    EXPECT_EQ(supervisorCalls(), before + (preparedBefore ? 0 : 1));
+    preparedBefore = true;
+    const int prepared = supervisorCalls();
     PythonQtObjectPtr a = util::createNewVornPythonContext();
     PythonQtObjectPtr b = util::createNewVornPythonContext();
     EXPECT_NE(a, b);
-    EXPECT_EQ(supervisorCalls(), 3);
+    EXPECT_EQ(supervisorCalls(), prepared + 2);
     for (PythonQtObjectPtr* context : {&first, &a, &b}) {
         context->evalScript(QStringLiteral(
             "names = [type(vornui).__name__, type(vornui.menus).__name__, "

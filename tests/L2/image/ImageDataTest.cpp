@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "RecordingLogger.h"
 #include "TempFolder.h"
@@ -428,6 +429,13 @@ TEST_F(ImageDataTest, UnsupportedColourSpacesAreReportedOncePerProcess) {
         EXPECT_NEAR(data.image()->pixelColor(1, 1).red(), 46, 1);  // left unconverted
     }
     const QStringList messages = warnings->messages();
+    // Once per process: a later round of this test in the same process is
+    // told nothing more.
+    static bool toldBefore = false;
+    if (std::exchange(toldBefore, true)) {
+        EXPECT_EQ(messages, QStringList());
+        return;
+    }
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], QStringLiteral("Color space 'ACEScg-not-here' not supported by OCIO, "
                                           "skipped color conversion of %1")

@@ -86,14 +86,20 @@ protected:
         EXPECT_TRUE(vntest::writeQt(path, w, h, color, "PNG"));
         return path;
     }
-    /// A category of its own per test, so that tests do not share entries.
+    /// A category of its own per test and round, so that tests do not
+    /// share entries: the manager lives for the process, and a second
+    /// round of a test found the first round's entries in its category.
     QString category(const char* name) const {
-        return QStringLiteral("%1_%2").arg(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-            QString::fromLatin1(name));
+        return QStringLiteral("%1_%2_%3")
+            .arg(QString::fromLatin1(
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+            .arg(round_)
+            .arg(QString::fromLatin1(name));
     }
 
     vntest::TempFolder temp_{"imagemanager"};
+    const int round_ = ++rounds_;
+    static inline int rounds_ = 0;
 };
 
 TEST_F(ImageManagerTest, PlaceholdersAndKeys) {

@@ -1553,6 +1553,118 @@ TEST(ListEngine, GroupsNobodyLookedIntoAreRightWhenLookedInto) {
     auto checker = tester(&e.engine);
 }
 
+// A group a view opened and closed again costs no announcement of its
+// rows' changes (moves, cells, rows that come and go below it) unless
+// someone still holds a row in it, which then stays where it stands. Level
+// rows left open inside it keep only their own counts told (the view holds
+// them); the level rows above keep their counts and whoever opens it again
+// finds the rows of a fresh sort.
+TEST(ListEngine, AClosedGroupsRowsChangeWithoutAWordUnlessSomeoneHoldsOne) {
+    const Config c{Levels::UserStatus, false, kPriority, Qt::AscendingOrder};
+    enum class Inside { Closed, LevelRowsOpen, ARowHeld };
+    const struct {
+        const char* what;
+        Inside inside;
+    } cases[] = {{"nothing open or held inside", Inside::Closed},
+                 {"its level rows left open", Inside::LevelRowsOpen},
+                 {"a row held inside", Inside::ARowHeld}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const bool holdOne = k.inside == Inside::ARowHeld;
+        Stream stream(29 + static_cast<int>(k.inside));
+        QMap<int, Job> jobs;
+        for (int id = 1; id <= 120; ++id) {
+            Job j = stream.fresh(id);
+            j.user = id % 2 ? "ann" : "bob";
+            jobs.insert(id, j);
+        }
+        Engine e(jobs.values(), false);
+        e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                            {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+        e.engine.sort(kPriority, Qt::AscendingOrder);
+        QTreeView view;
+        view.setModel(&e.engine);
+        QObject::connect(&view, &QTreeView::collapsed, &e.engine, &model::ListEngine::closeGroup);
+        view.resize(600, 400);
+        view.show();
+        if (k.inside == Inside::Closed) {
+            view.expand(e.engine.index(0, 0));
+        } else {
+            view.expandAll();
+        }
+        QCoreApplication::processEvents();
+        QPersistentModelIndex held;
+        if (holdOne) {
+            held = e.engine.indexOfId(1);
+        }
+        const QModelIndex ann = e.engine.index(0, 0);
+        ASSERT_TRUE(e.engine.index(0, 0).data().toString().startsWith("ann"));
+        view.collapse(ann);
+        QCoreApplication::processEvents();
+        // Announcements among the closed group's level rows, and among
+        // the rows below them.
+        int levelRows = 0;
+        int rows = 0;
+        auto count = [&levelRows, &rows](const QModelIndex& parent) {
+            levelRows += parent.isValid() && !parent.parent().isValid() ? 1 : 0;
+            rows += parent.parent().isValid() ? 1 : 0;
+        };
+        QObject::connect(&e.engine, &QAbstractItemModel::rowsAboutToBeInserted, &view,
+                         [&count](const QModelIndex& parent) { count(parent); });
+        QObject::connect(&e.engine, &QAbstractItemModel::rowsAboutToBeRemoved, &view,
+                         [&count](const QModelIndex& parent) { count(parent); });
+        QObject::connect(&e.engine, &QAbstractItemModel::rowsAboutToBeMoved, &view,
+                         [&count](const QModelIndex& from, int, int, const QModelIndex& to) {
+                             count(from.isValid() ? from : to);
+                         });
+        QObject::connect(&e.engine, &QAbstractItemModel::dataChanged, &view,
+                         [&count](const QModelIndex& cell) { count(cell.parent()); });
+        int nextId = 1000;
+        for (int b = 0; b < 30; ++b) {
+            QList<Job> changed;
+            // Ann's rows change (order, cells, status group); one comes, one
+            // goes.
+            for (int i = 0; i < 6; ++i) {
+                const auto it = jobs.find(1 + 2 * stream.pick(60));
+                if (it == jobs.end()) {
+                    continue;
+                }
+                Job& j = it.value();
+                stream.change(j);
+                j.user = "ann";
+                changed.append(j);
+            }
+            Job fresh = stream.fresh(nextId++);
+            fresh.user = "ann";
+            jobs.insert(fresh.id, fresh);
+            changed.append(fresh);
+            e.update(changed);
+            const int gone = 3 + 2 * stream.pick(58);
+            if (jobs.contains(gone)) {
+                jobs.remove(gone);
+                e.store.applyRemovals({gone});
+            }
+            QCoreApplication::processEvents();
+        }
+        if (holdOne) {
+            EXPECT_GT(rows, 0) << "the rows before a held row were not told";
+            EXPECT_EQ(held, e.engine.indexOfId(1));
+        } else {
+            EXPECT_EQ(rows, 0) << "a closed group's rows were announced";
+        }
+        if (k.inside == Inside::Closed) {
+            EXPECT_EQ(levelRows, 0) << "a closed group's level rows were announced";
+        }
+        EXPECT_TRUE(e.engine.index(0, 0).data().toString().startsWith(
+            QString("ann (%1)").arg(std::count_if(jobs.begin(), jobs.end(), [](const Job& j) {
+                return j.user == "ann";
+            }))));
+        view.expandAll();
+        EXPECT_EQ(e.text(), freshTree(jobs, c));
+        auto checker = tester(&e.engine);
+    }
+}
+
 // A row someone holds (a view's selected or current row, or a persistent
 // index of the program's own) that moves into a group nobody opened is
 // still held there: rows that come and go before it in that group are

@@ -5,6 +5,7 @@
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ TEST(AdminPanelsOnScreen, AdministrationPanelsInRealWindows) {
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
-                                                QStringLiteral("admin-panels.png"));
+    const QString png =
+        vntest::freshScreenshot(vntest::screenshotFolder(), QStringLiteral("admin-panels.png"));
     vntest::runFramedOnscreenProgram(server, vntest::qBuiltPath(VN_ADMIN_PANELS_PROGRAM), png,
                                      120000, 5);
 }

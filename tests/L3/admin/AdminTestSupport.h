@@ -63,6 +63,16 @@ protected:
         config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
         ::util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
         PythonQt::init();
+        // The farm's module keeps the automatic starts asked of it for the
+        // life of the interpreter, which outlives a test: each test starts
+        // with none asked.
+        ::util::getMainVornPythonContext().evalScript(
+            QStringLiteral("import sys\n"
+                           "_vnUtils = sys.modules.get('vnUtils')\n"
+                           "if _vnUtils is not None:\n"
+                           "    _vnUtils._services.clear()\n"
+                           "    _vnUtils._startup_items.clear()\n"),
+            Py_file_input);
         config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
         config::ConfigManager::init();
         config::ConfigManager::vornSpecificInit();
@@ -79,6 +89,10 @@ protected:
         window_.reset();
         platform::ServiceControl::setStandInForTesting(nullptr);
         config::setSupervisorAccess(nullptr);
+        // The settings live for the process: a value a test set (the
+        // supervisor's information, held in memory) stayed for the next.
+        config::ConfigManager::resetForTesting();
+        config::InternalConfigManager::resetForTesting();
         ClientFarmTest::TearDown();
     }
 

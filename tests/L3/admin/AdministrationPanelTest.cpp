@@ -34,6 +34,7 @@
 #include "HostileTexts.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
+#include "ScreenshotFolder.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "farmsim/handlers/FarmBook.h"
@@ -236,7 +237,7 @@ TEST_F(AdministrationPanelTest, TheFarmsNamesShowAsWrittenAndThePanelStaysReadab
         // does not make the panel wider than a screen.
         panel.show();
         QApplication::processEvents();
-        const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+        const QString dir = vntest::screenshotFolder();
         QDir().mkpath(dir);
         EXPECT_TRUE(panel.grab().save(
             QStringLiteral("%1/admin-panel-hostile-%2.png").arg(dir).arg(names.indexOf(name))));
@@ -491,7 +492,7 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogTheConfigurationNamesAndWholeVal
         EXPECT_GE(table->columnWidth(1), table->fontMetrics().horizontalAdvance(item->text()))
             << item->text().toStdString();
     }
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(panel.grab().save(dir + QStringLiteral("/admin-panel-supervisor-log.png")));
 }

@@ -12,6 +12,7 @@
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
 #include "QCodeEditor.h"
+#include "ScreenshotFolder.h"
 #include "ui/util/CodeEditorStyle.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(CodeEditorStyleTest, APaintedKeywordIsYellowAndANameWhiteOnBlack) {
     QCoreApplication::processEvents();
     const QImage shot = editor.viewport()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+    const QString png = vntest::freshScreenshot(vntest::screenshotFolder(),
                                                 QStringLiteral("code-editor-colours.png"));
     EXPECT_TRUE(shot.save(png));
     // The columns a run of characters takes on the first line.

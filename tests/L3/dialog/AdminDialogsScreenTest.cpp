@@ -5,6 +5,7 @@
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ TEST(AdminDialogsOnScreen, PingLockAndPasswordDialogsInRealWindows) {
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
-                                                QStringLiteral("admin-dialogs.png"));
+    const QString png =
+        vntest::freshScreenshot(vntest::screenshotFolder(), QStringLiteral("admin-dialogs.png"));
     vntest::runFramedOnscreenProgram(server, vntest::qBuiltPath(VN_ADMIN_DIALOGS_PROGRAM), png,
                                      60000, 5);
 }

@@ -11,6 +11,7 @@
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(CustomisationDialogsOnScreen, TreeLevelsViewersAndShortcutRecorderInRealWin
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     const QStringList names{"tree-levels-presets",    "tree-levels",
                             "tree-levels-applied",    "external-viewers",
                             "external-viewers-table", "shortcut-recorder"};

@@ -23,6 +23,7 @@
 #include "DialogTestSupport.h"
 #include "HostileTexts.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "api/VnApiPing.h"
 #include "core/VnIntro.h"
 #include "ui/dialog/PingResultDialog.h"
@@ -183,7 +184,7 @@ TEST_F(PingDialogsTest, TheSupervisorsWordsShowAsWrittenAndTheDialogStaysReadabl
         // the dialog fits on a screen however long the farm's words are.
         dialog.show();
         QApplication::processEvents();
-        const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+        const QString dir = vntest::screenshotFolder();
         QDir().mkpath(dir);
         EXPECT_TRUE(dialog.grab().save(
             QStringLiteral("%1/ping-supervisor-hostile-%2.png").arg(dir).arg(i)));
@@ -391,7 +392,7 @@ TEST_F(PingDialogsTest, AWorkerWhoseNameDoesNotResolveSaysSoInItsRow) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ms$")).match(cell(table, 1, 1)).hasMatch())
         << cell(table, 1, 1).toStdString();
     dialog.resize(900, 200);
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(dialog.grab().save(dir + "/ping-unresolved.png"));
     VnConnection::resolver(&farmSimWorkerResolver);

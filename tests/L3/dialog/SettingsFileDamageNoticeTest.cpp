@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "BuildPaths.h"
+#include "ScreenshotFolder.h"
 #include "ui/dialog/SettingsFileDamageNotice.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(SettingsFileDamageNotice, TellsWhatWasKeptWhereWithoutBlocking) {
     EXPECT_TRUE(box->text().contains(damage.keptAs));
     EXPECT_TRUE(box->text().contains(QStringLiteral("41 settings")));
 #ifdef VN_SCREENSHOT_DIR
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/settings-file-damaged.png")));
 #endif

@@ -203,9 +203,15 @@ TEST_F(LevelsTest, LevelsReadFromStoredStatesAreCheckedAsRead) {
 
     // Presets: the over-limit and the empty are left out, each told; the
     // others keep their known names.
-    vntest::dockStore().presets = {TreeModelPreset("Huge", "job", huge),
+    // Names of this round's own: each such preset is told once in the
+    // process, and an earlier round in it told these already.
+    static int round = 0;
+    ++round;
+    const QString hugeName = QStringLiteral("Huge%1").arg(round);
+    const QString goneName = QStringLiteral("Gone%1").arg(round);
+    vntest::dockStore().presets = {TreeModelPreset(hugeName, "job", huge),
                                    TreeModelPreset("Odd", "job", {"Status", "Nope", "User"}),
-                                   TreeModelPreset("Gone", "job", {"Nope"}),
+                                   TreeModelPreset(goneName, "job", {"Nope"}),
                                    TreeModelPreset("Plain", "job", {"Name"})};
     warnings->clear();
     dock_->updatePresets();
@@ -214,8 +220,9 @@ TEST_F(LevelsTest, LevelsReadFromStoredStatesAreCheckedAsRead) {
     EXPECT_EQ(presetCombo()->itemData(0).toStringList(), (QStringList{"Status", "User"}));
     EXPECT_EQ(presetCombo()->itemText(1), QStringLiteral("Plain"));
     const QString told = warnings->messages().join('\n');
-    EXPECT_TRUE(told.contains("'Huge'") && told.contains("20000")) << told.toStdString();
-    EXPECT_TRUE(told.contains("'Gone'")) << told.toStdString();
+    EXPECT_TRUE(told.contains("'" + hugeName + "'") && told.contains("20000"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("'" + goneName + "'")) << told.toStdString();
     EXPECT_EQ(dock_->readPresets().first().name, QStringLiteral("Odd"));
 }
 

@@ -14,6 +14,7 @@
 #include "ListDockTestSupport.h"
 #include "PrivateHome.h"
 #include "ScreenNeeds.h"
+#include "ScreenshotFolder.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
 #include "farmsim/proxy/FarmSimProxyRunner.h"
@@ -92,7 +93,7 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
         dir.write("vn.conf", "supervisor_port = " + std::to_string(farm.sim().supervisorPort()) +
                                  "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
                                  "\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::screenshotFolder();
     ASSERT_TRUE(QDir().mkpath(shots));
     QFile::remove(shots + QStringLiteral("/job-list.png"));
     QFile::remove(shots + QStringLiteral("/mini-jobs.png"));

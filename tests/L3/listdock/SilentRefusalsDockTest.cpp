@@ -16,6 +16,7 @@
 
 #include "BuildPaths.h"
 #include "ListDockTestSupport.h"
+#include "ScreenshotFolder.h"
 #include "config/InternalConfigManager.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/JobColumns.h"
@@ -175,7 +176,7 @@ TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList
     search->setText("priority>5000");
     QApplication::processEvents();
     dock->resize(700, 300);
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(dock->grab().save(dir + "/list-filter-hint.png"));
     search->setText("owner:=hana");
@@ -215,6 +216,11 @@ QMessageBox* visibleBox(const QString& title) {
 TEST_F(DockRefusalsTest, PresetsAreKeptLocallyWithoutTheCentralStoreAndARefusalIsTold) {
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
     ListDockPreferences::install(ListDockPreferences::central());
+    // The local settings are the process's: the preset an earlier round
+    // kept goes first, or its name is asked about as taken (a question the
+    // test does not answer, which held the run for good).
+    ListDockPreferences::current().removePreset(QString(), QStringLiteral("job"),
+                                                QStringLiteral("Mine"));
     {
         auto dock = makeDock();
         ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
@@ -252,7 +258,7 @@ TEST_F(DockRefusalsTest, PresetsAreKeptLocallyWithoutTheCentralStoreAndARefusalI
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), "The preset 'Lost' could not be saved.");
         EXPECT_EQ(box->informativeText(), "the store is read-only");
-        const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+        const QString dir = vntest::screenshotFolder();
         QDir().mkpath(dir);
         EXPECT_TRUE(box->grab().save(dir + "/preset-not-saved.png"));
         box->close();

@@ -117,6 +117,56 @@ TEST_F(StoreDockTest, EveryDockShowsTheStoresRowsAndFollowsItsChanges) {
     EXPECT_FALSE(other.holdsRow(id));
 }
 
+// A group the user closes costs the view nothing while its rows change: no
+// move, insertion or changed cell below it is announced until it is opened
+// again, which shows the rows as they are then.
+TEST_F(StoreDockTest, AClosedGroupsChangesCostTheViewNothing) {
+    CustomModelViewDock& dock = makeDock();
+    dock.setLevelState({QStringLiteral("Status")});
+    QTreeView* view = dock.treeView();
+    view->expandAll();
+    QCoreApplication::processEvents();
+    QAbstractItemModel* model = view->model();
+    // The biggest group.
+    int biggest = 0;
+    for (int row = 1; row < model->rowCount(); ++row) {
+        if (model->rowCount(model->index(row, 0)) > model->rowCount(model->index(biggest, 0))) {
+            biggest = row;
+        }
+    }
+    const QPersistentModelIndex group = model->index(biggest, 0);
+    QList<int> ids;
+    for (int row = 0; row < model->rowCount(group) && ids.size() < 6; ++row) {
+        ids << model->index(row, 0, group).data().toInt();
+    }
+    ASSERT_GE(ids.size(), 2);
+    view->collapse(group);
+    QCoreApplication::processEvents();
+    int below = 0;
+    auto count = [&below](const QModelIndex& parent) { below += parent.isValid() ? 1 : 0; };
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, view,
+                     [&count](const QModelIndex& from, int, int, const QModelIndex& to) {
+                         count(from.isValid() ? from : to);
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, view,
+                     [&count](const QModelIndex& parent) { count(parent); });
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, view,
+                     [&count](const QModelIndex& parent) { count(parent); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, view,
+                     [&count](const QModelIndex& cell) { count(cell.parent()); });
+    // Each row of the group to the other end of the order, one by one.
+    int priority = 9000;
+    for (int id : ids) {
+        dock.updateData(pushed(dock, id, --priority));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(below, 0) << "changes below a closed group were announced";
+    view->expand(group);
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(priorityOf(dock, ids.at(i)), 8999 - i);
+    }
+}
+
 // "View job list as a subjob tree" switched while the list shows: the member
 // jobs of each process group come below the rows of their leading job (a
 // member whose leading job the list does not hold under none), with the

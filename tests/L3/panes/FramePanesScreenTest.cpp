@@ -9,6 +9,7 @@
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(FramePanesOnScreen, AJobsFramesInstancesThumbnailsAndPreview) {
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString folder = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString folder = vntest::screenshotFolder();
     const QStringList names = {"frame-panes.png", "instance-panes.png", "running-instances.png",
                                "thumbnail-panes.png"};
     for (const QString& name : names) {

@@ -24,6 +24,7 @@
 #include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "bridge/WindowRegistry.h"
 #include "config/InternalConfigManager.h"
 #include "exception/AssertionFailureError.h"
@@ -365,7 +366,7 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     vntest::spinFor(300);
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(sim().served(kDutyInfo) - before, 1);
-    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::screenshotFolder();
     QDir().mkpath(shots);
     EXPECT_TRUE(panel.grab().save(shots + QStringLiteral("/running_instances_panel.png")));
 }
@@ -411,7 +412,7 @@ TEST_F(RunningInstancesPanel, RefreshButtonShowsItsSymbolUnderEveryShippedTheme)
     panel.show();
     QToolButton* button = panel.refreshButton();
     EXPECT_EQ(button->toolTip(), QStringLiteral("Ask the farm again for its running instances"));
-    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::screenshotFolder();
     QDir().mkpath(shots);
     for (const QString& theme :
          {QStringLiteral("Blue"), QStringLiteral("Dark"), QStringLiteral("Light")}) {

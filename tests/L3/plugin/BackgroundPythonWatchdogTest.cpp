@@ -18,6 +18,7 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "PluginTestSupport.h"
+#include "ScreenshotFolder.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginWatchdog.h"
 #include "plugin/pack/MenuPlugin.h"
@@ -160,7 +161,7 @@ TEST_F(BackgroundPythonWatchdogTest, ABackgroundRunGetsANoticeThatLeavesTheWindo
         if (notices++ == 0) {
             modality = dialog->windowModality();
             message = dialog->message();
-            const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+            const QString dir = vntest::screenshotFolder();
             QDir().mkpath(dir);
             dialog->grab().save(dir + "/plugin-still-running-in-background.png");
             QTimer::singleShot(0, dialog->stopButton(), &QPushButton::click);

@@ -14,6 +14,7 @@
 #include "BuildPaths.h"
 #include "FarmSimFixture.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 #include "TempFolder.h"
 #include "api/VnApi.h"
 #include "farmsim/handlers/FarmBook.h"
@@ -55,9 +56,9 @@ TEST(JobActionsOnScreen, RemoveFromTheMenuAsksThenRemovesTheJob) {
                        std::to_string(farm.sim().supervisorPort()) +
                        "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
                        "\nclient_timeout = 5000\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString menuPng = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
-                                                    QStringLiteral("job-actions-menu.png"));
-    const QString questionPng = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+    const QString menuPng =
+        vntest::freshScreenshot(vntest::screenshotFolder(), QStringLiteral("job-actions-menu.png"));
+    const QString questionPng = vntest::freshScreenshot(vntest::screenshotFolder(),
                                                         QStringLiteral("job-actions-question.png"));
 
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);

@@ -15,6 +15,7 @@
 #include "BuildPaths.h"
 #include "FarmSimFixture.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 #include "TempFolder.h"
 
 namespace {
@@ -37,8 +38,8 @@ TEST(JobMenuOnScreen, RightClickRaisesThePriorityOnTheFarm) {
         dir.write("vn.conf", "supervisor_port = " + std::to_string(farm.sim().supervisorPort()) +
                                  "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
                                  "\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
-                                                QStringLiteral("job-menu.png"));
+    const QString png =
+        vntest::freshScreenshot(vntest::screenshotFolder(), QStringLiteral("job-menu.png"));
 
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;

@@ -14,6 +14,7 @@
 
 #include "BuildPaths.h"
 #include "PluginTestSupport.h"
+#include "ScreenshotFolder.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginWatchdog.h"
 #include "plugin/pack/MenuPlugin.h"
@@ -28,7 +29,7 @@ using plugin::pack::MenuPlugin;
 using plugintest::menuPluginCode;
 
 QString screenshot(QWidget* w, const QString& name) {
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     const QString png = dir + QLatin1Char('/') + name;
     QFile::remove(png);

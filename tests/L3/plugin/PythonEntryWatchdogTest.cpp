@@ -86,6 +86,13 @@ class PythonEntryWatchdogTest : public plugintest::PluginTest {
 protected:
     void SetUp() override {
         plugintest::PluginTest::SetUp();
+        // What the plug-ins here leave in the interpreter, which lives for
+        // the process: a second round read the first one's and took a
+        // refused plug-in for one that ran.
+        plugintest::runPython(
+            QStringLiteral("for _vn_name in ('stubborn', 'refused_quick', 'refused_slow_runs',\n"
+                           "                 'refused_other_ran'):\n"
+                           "    globals().pop(_vn_name, None)\n"));
         closePluginBoxes();
         plugintest::useFakeFarm();
         m = PluginManager::me();

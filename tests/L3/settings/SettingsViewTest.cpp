@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "BuildPaths.h"
+#include "ScreenshotFolder.h"
 #include "SettingsTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "config/LocalConfig.h"
@@ -196,9 +197,8 @@ TEST_F(CatalogueTest, AWholeNumberReadBackAsADoubleShowsAsAWholeNumber) {
     EXPECT_EQ(spin->text(), "9");
     view.resize(700, 500);
     view.show();
-    QDir().mkpath(vntest::qBuiltPath("screenshots"));
-    EXPECT_TRUE(
-        view.grab().save(vntest::qBuiltPath("screenshots") + "/preferences-whole-numbers.png"));
+    QDir().mkpath(vntest::screenshotFolder());
+    EXPECT_TRUE(view.grab().save(vntest::screenshotFolder() + "/preferences-whole-numbers.png"));
     spin->setValue(10);
     EXPECT_EQ(fontSize->value().toInt(), 10);
 }
@@ -223,8 +223,8 @@ TEST_F(CatalogueTest, TimeSettingsShowTheirNumberWithItsUnit) {
     view.resize(900, 700);
     view.show();
     QApplication::processEvents();
-    QDir().mkpath(vntest::qBuiltPath("screenshots"));
-    EXPECT_TRUE(view.grab().save(vntest::qBuiltPath("screenshots") + "/preferences-units.png"));
+    QDir().mkpath(vntest::screenshotFolder());
+    EXPECT_TRUE(view.grab().save(vntest::screenshotFolder() + "/preferences-units.png"));
 }
 
 TEST_F(CatalogueTest, ReadOnlySettingsAreDisabledAndTheirPageStaysUsable) {

@@ -10,6 +10,7 @@
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ TEST(SubmissionFormOnScreen, PagesSearchCommandLineDefaultsMenuAndSubmission) {
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
-                                                QStringLiteral("submission-form.png"));
+    const QString png =
+        vntest::freshScreenshot(vntest::screenshotFolder(), QStringLiteral("submission-form.png"));
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);

@@ -14,6 +14,7 @@
 
 #include "HostileTexts.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "SubmissionTestSupport.h"
 #include "bridge/Argument.h"
 #include "bridge/Widget.h"
@@ -362,7 +363,7 @@ TEST_F(SubmissionViewTest, AnEmptyRequiredCommandIsNamedBesideTheDisabledSubmit)
     ASSERT_TRUE(missing->isVisible()) << "the reason is on screen, not only in a tool tip";
     EXPECT_TRUE(missing->text().contains("'Command' (page 'Command') must be set"))
         << missing->text().toStdString();
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(view->grab().save(dir + "/submission-command-missing.png"));
 
@@ -396,9 +397,9 @@ TEST_F(SubmissionViewTest, TheFirstUseOfTheSingleCommandFormRaisesNoPythonError)
     QApplication::processEvents();
     EXPECT_EQ(view->form()->commandLineText->toPlainText(), "echo first");
     QObject::disconnect(watch);
-    QDir().mkpath(vntest::qBuiltPath(VN_SCREENSHOT_DIR));
-    EXPECT_TRUE(view->grab().save(vntest::qBuiltPath(VN_SCREENSHOT_DIR) +
-                                  "/submission-command-first-use.png"));
+    QDir().mkpath(vntest::screenshotFolder());
+    EXPECT_TRUE(
+        view->grab().save(vntest::screenshotFolder() + "/submission-command-first-use.png"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     view->close();
 }

@@ -14,6 +14,7 @@
 #include "BuildPaths.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
+#include "ScreenshotFolder.h"
 #include "SubmissionTestSupport.h"
 #include "bridge/Argument.h"
 #include "farmsim/handlers/FarmBook.h"
@@ -476,7 +477,7 @@ TEST_F(SubmitToFarmTest, ATemplateThatCannotBeFilledIsToldAndSubmitsNothing) {
         EXPECT_TRUE(view->form()->missingText->text().contains("KeyError: 'camera'"))
             << e.what << ": " << view->form()->missingText->text().toStdString();
     }
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(view->grab().save(dir + "/submission-template-fails.png"));
     EXPECT_EQ(errors->messages().size(), 1) << errors->messages().join("\n").toStdString();

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 
 #include "BuildPaths.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(ErrorBarDriftTest, JobPropertiesKeepsItsHeightAsTheBarComesAndGoes) {
     }
     w.setErrorBarMessage(QStringLiteral("Shown again"), QStringLiteral("details"));
     QCoreApplication::processEvents();
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/window-error-bar-no-drift.png")));
 }

@@ -36,6 +36,7 @@
 
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
@@ -184,7 +185,7 @@ protected:
     }
 
     static QString shotPath(const QString& name) {
-        const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+        const QString dir = vntest::screenshotFolder();
         QDir().mkpath(dir);
         return dir + QLatin1Char('/') + name;
     }

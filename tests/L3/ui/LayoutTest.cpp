@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -32,7 +33,20 @@ QList<QByteArray> arraysOf(const QByteArray& blob) {
     return arrays;
 }
 
-using LayoutTest = WindowFarmTest;
+// User layouts are files in the private home's desktop folder, which lives
+// for the process: a second round found the first round's layouts there.
+// Each test starts with none.
+class LayoutTest : public WindowFarmTest {
+protected:
+    void SetUp() override {
+        const QString folder = LayoutManager::userLayoutFolder();
+        if (folder.startsWith(vntest::privateHomePath() + QLatin1Char('/'))) {
+            QDir(folder).removeRecursively();
+        }
+        WindowFarmTest::SetUp();
+        LayoutManager::updateUserLayouts();
+    }
+};
 
 TEST_F(LayoutTest, BuiltInLayoutsAreTheFourInNameOrder) {
     EXPECT_EQ(LayoutManager::layoutNames("Built-in"),

@@ -32,6 +32,7 @@
 #include "HostileTexts.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "UnwritableFolder.h"
 #include "WindowTestSupport.h"
 #include "config/ConfigManager.h"
@@ -512,6 +513,14 @@ TEST_F(MainWindowTest, TheWindowsOwnLabelsShowHostileTextsAsWritten) {
 // unwritable without touching the farm's files.
 class SettingsFolderWindowTest : public WindowFarmTest {
 protected:
+    void TearDown() override {
+        WindowFarmTest::TearDown();
+        // The failed write is the process's to remember (every later window
+        // tells it): the settings are made afresh so that the next test,
+        // or this one again in a later round, starts without it.
+        config::ConfigManager::resetForTesting();
+        config::InternalConfigManager::resetForTesting();
+    }
     QString settingsFolder() const {
         return QString::fromStdString(folder()) + QStringLiteral("/settings");
     }
@@ -687,7 +696,7 @@ TEST_F(MainWindowTest, AListThatCannotBeLoadedIsInTheErrorBarUntilItLoads) {
         << w.errorBarMessage().toStdString();
     ASSERT_EQ(w.statusBar()->findChildren<QPushButton*>("errorBarButton").size(), 1);
     EXPECT_FALSE(jobs->items().isEmpty()) << "the rows held stay";
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.grab().save(dir + "/error-bar-reload-failed.png"));
@@ -837,7 +846,7 @@ TEST_F(MainWindowTest, DocumentationWithoutABrowserTellsTheAddress) {
     EXPECT_TRUE(box->text().contains(config::constants::urlDocumentationVornUI))
         << box->text().toStdString();
 #ifdef VN_SCREENSHOT_DIR
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/documentation-no-browser.png")));
 #endif

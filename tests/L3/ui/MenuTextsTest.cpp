@@ -12,6 +12,7 @@
 #include <QTreeView>
 
 #include "BuildPaths.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 #include "plugin/PluginManager.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
@@ -21,7 +22,7 @@ namespace {
 using MenuTextsTest = WindowFarmTest;
 
 QString menuShotPath(const QString& name) {
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }

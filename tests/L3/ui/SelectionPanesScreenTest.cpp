@@ -10,6 +10,7 @@
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(SelectionPanesOnScreen, LogBookmarksAndJobInternalsInARealWindow) {
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QStringList pictures{"selection-window.png",        "selection-stdout-bookmarks.png",
                          "job-internals-package.png",   "job-internals-details.png",
                          "job-internals-callbacks.png", "job-internals-history.png"};

@@ -22,6 +22,7 @@
 #include "EventLoopHelpers.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 #include "api/VnQuery.h"
 #include "cache/CacheManager.h"
@@ -767,7 +768,7 @@ TEST_F(SelectionPanesTest, JobPropertiesStayFixedWidthAfterAFontChange) {
     window().jobSelected(farmJob(next));
     ASSERT_TRUE(waitForJob(next)) << panes();
     EXPECT_TRUE(fixedWidth(pane).first) << fixedWidth(pane).second;
-    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::screenshotFolder();
     QDir().mkpath(shots);
     EXPECT_TRUE(dock("jobPropertiesDock")
                     ->grab()

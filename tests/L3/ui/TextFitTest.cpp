@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "BuildPaths.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 #include "ui/widget/panels/PropertiesWidget.h"
 #include "ui/widget/panels/PropertySection.h"
@@ -21,7 +22,7 @@ namespace {
 using TextFitTest = WindowFarmTest;
 
 QString fitShotPath(const QString& name) {
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }

@@ -13,6 +13,7 @@
 
 #include "BuildPaths.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "exception/AssertionFailureError.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/viewers/ThumbnailViewer.h"
@@ -186,7 +187,7 @@ TEST_F(ThemeThumbnailGrid, IsTheSameOnEveryTheme) {
         EXPECT_EQ(captions.first()->defaultTextColor(), QColor(Qt::white));
 #ifdef VN_SCREENSHOT_DIR
         if (QByteArray(theme) == "Light") {
-            const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+            const QString dir = vntest::screenshotFolder();
             QDir().mkpath(dir);
             EXPECT_TRUE(viewer.grab().save(dir + "/thumbnails-light-theme.png"));
         }

@@ -15,6 +15,7 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 #include "api/VnApiCommands.h"
 #include "api/VnCommand.h"
@@ -328,7 +329,7 @@ TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOncePerRequestShownOrHidden)
     vntest::spinFor(300);
     EXPECT_EQ(sim().served(kAtRestDutyInfoTag), asked);
 
-    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::screenshotFolder();
     QDir().mkpath(shots);
     EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/window_running_instances.png")));
 }
@@ -413,7 +414,7 @@ TEST_F(WindowAtRestTest, TheShownJobsPanesFollowTheFeedWithoutSelectingItAgain) 
     EXPECT_GT(listed(id)->todoTally.complete, 0);
     EXPECT_GE(followed.count(), 3);
 
-    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::screenshotFolder();
     QDir().mkpath(shots);
     EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/window_followed_job.png")));
 }

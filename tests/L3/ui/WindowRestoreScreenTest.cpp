@@ -12,6 +12,7 @@
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
 #include "ScreenNeeds.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void runOn(const Screen& screen, const QString& settingsFile = QString(),
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     const QString png =
         screen.shot != nullptr ? vntest::freshScreenshot(dir, screen.shot) : QString();
     QProcess program;

@@ -12,6 +12,7 @@
 #include "EventLoopHelpers.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 #include "context/FarmContext.h"
 #include "proxy/VornSupervisorProxyClient.h"
@@ -223,7 +224,7 @@ TEST_F(WorkerLockShownTest, HostPropertiesFollowTheChosenWorkerUntilItLeavesTheF
     EXPECT_TRUE(window().hostPropertiesSections().isEmpty());
     EXPECT_EQ(shownState(), QStringLiteral("<no row>"));
     window().resize(1400, 900);
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
     EXPECT_TRUE(dock("hostPropertiesDock")->grab().save(dir + "/host-properties-gone.png"));
 }

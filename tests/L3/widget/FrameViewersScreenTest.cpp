@@ -12,6 +12,7 @@
 #include "BuildPaths.h"
 #include "PrivateHome.h"
 #include "ScreenNeeds.h"
+#include "ScreenshotFolder.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
 
@@ -58,7 +59,7 @@ TEST(FrameViewersOnScreen, GridAndPlayerDrawAndPlayARenderedSequence) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     vntest::TempFolder work("frameviewers");
-    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::screenshotFolder();
     ASSERT_TRUE(QDir().mkpath(shots));
     for (const char* name : {"thumbnail-grid.png", "previewer-frame-1.png", "frame-viewers.png"}) {
         QFile::remove(shots + QLatin1Char('/') + QLatin1String(name));

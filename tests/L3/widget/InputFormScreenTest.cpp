@@ -11,6 +11,7 @@
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ TEST(InputFormOnScreen, ShowsEveryKindInARealWindow) {
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
-                                                QStringLiteral("input-form.png"));
+    const QString png =
+        vntest::freshScreenshot(vntest::screenshotFolder(), QStringLiteral("input-form.png"));
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);

@@ -30,6 +30,8 @@ protected:
 
 private:
     std::vector<std::shared_ptr<plugin::Argument>> made_;
+    // Whether the settings used the central store when the test began.
+    bool central_ = false;
 };
 
 /// The further information of the failed check that `f` raises ("" when none).

@@ -30,6 +30,7 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "OnscreenProgram.h"
+#include "ScreenshotFolder.h"
 #include "ui/widget/viewers/BookmarkText.h"
 #include "ui/widget/viewers/FixedWidthText.h"
 
@@ -489,7 +490,7 @@ TEST_F(LogViewerTest, SelectAllCopyAndPagingReachTheWholeLogNotOnlyTheRowsHeld) 
     // What the user sees with everything selected, far down the log.
     viewer_->selectAll();
     viewer_->scrollBar()->setValue(2 * BookmarkText::windowRows + 500);
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+    const QString png = vntest::freshScreenshot(vntest::screenshotFolder(),
                                                 QStringLiteral("log-viewer-select-all.png"));
     ASSERT_TRUE(viewer_->grab().save(png));
     EXPECT_TRUE(view->textCursor().hasSelection());
@@ -550,7 +551,7 @@ TEST_F(LogViewerTest, AHugeLineIsShownCutBesideItsNumberAndCopiedWhole) {
               QStringLiteral("2:  ") + huge);
 
     view->setTextCursor(QTextCursor(viewer_->document()->findBlockByNumber(0)));
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+    const QString png = vntest::freshScreenshot(vntest::screenshotFolder(),
                                                 QStringLiteral("log-viewer-huge-line.png"));
     ASSERT_TRUE(viewer_->grab().save(png));
 }
@@ -686,7 +687,7 @@ TEST_F(LogViewerTest, AKeystrokeReturnsAtOnceOnABigLogAndTheMatchesFollow) {
     viewer_->seekToBottom();
     EXPECT_EQ(viewer_->currentLine(), (n - 1) / 997 * 997);
     EXPECT_EQ(viewer_->bookmarks().size(), (n + 996) / 997) << "the bookmarks stay";
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+    const QString png = vntest::freshScreenshot(vntest::screenshotFolder(),
                                                 QStringLiteral("log-viewer-big-log-filtered.png"));
     ASSERT_TRUE(viewer_->grab().save(png));
 }

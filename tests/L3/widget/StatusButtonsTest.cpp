@@ -13,6 +13,7 @@
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
 #include "QtPrinters.h"
+#include "ScreenshotFolder.h"
 #include "config/ConfigManager.h"
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
@@ -259,8 +260,8 @@ TEST_F(StatusButtonsTest, ARowOfButtonsInEachModeLooksRight) {
     rows.resize(520, 220);
     rows.show();
     QCoreApplication::processEvents();
-    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
-                                                QStringLiteral("status-buttons.png"));
+    const QString png =
+        vntest::freshScreenshot(vntest::screenshotFolder(), QStringLiteral("status-buttons.png"));
     const QImage shot = rows.grab().toImage();
     ASSERT_TRUE(shot.save(png));
 

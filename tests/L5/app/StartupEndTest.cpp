@@ -32,6 +32,10 @@ TEST(StartupEnd, ReleasingTheServicesRemovesTheirConnections) {
     ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The supervisor asked afresh: an earlier round in this process left
+    // the central store switched off after its statements found nothing
+    // listening.
+    config::InternalConfigManager::resetForTesting();
     // A store address where nothing listens: the manager still makes its
     // connection (opened at the first statement).
     config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));

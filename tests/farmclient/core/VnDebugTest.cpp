@@ -218,6 +218,12 @@ TEST_F(VnDebugTest, UnlockWithoutLockIsHarmless) {
 
 TEST(VnDebugGlobal, VerbosityMaskAndProcessInstance) {
     EXPECT_EQ(vn_debug_verb(), static_cast<int>(0xFFFFEFFFu));
+    // The mask is the process's: left at 0x2000 it silenced the records
+    // the tests after this one look for, in a second round of them too.
+    struct Restore {
+        int mask = vn_debug_verb();
+        ~Restore() { vn_debug_verbosity(mask); }
+    } restore;
     vn_debug_verbosity(0x2000);
     EXPECT_EQ(vn_debug_verb(), 0x2000);
     EXPECT_EQ(vn_debug_obj(), vn_debug_obj());

@@ -224,13 +224,18 @@ TEST_F(LayoutsAndPresetsTest, StoredTextsOverTheLimitAreLeftOutAndToldOnce) {
     const QStringList atLimit{QStringLiteral("Show"), QString(limit - bare.size(), 'a')};
     ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
         alice, TreeModelPreset(QStringLiteral("Before"), job, {QStringLiteral("User")})));
+    // A name of this round's own: each text is told once in the process,
+    // and an earlier round in it told the same rows' already.
+    static int round = 0;
+    const QString huge = QStringLiteral("Huge%1").arg(++round);
     ASSERT_TRUE(server().sql(
         QStringLiteral("insert into prefs.tree_model_presets (name, username, type, state) values "
-                       "('Huge', 'alice', 'job', repeat('a', 2097152)); "
+                       "('%1', 'alice', 'job', repeat('a', 2097152)); "
                        "insert into prefs.tree_model_level_functions (name, type, username, "
-                       "python) values ('Huge', 'job', 'alice', repeat('a', 2097152)); "
+                       "python) values ('%1', 'job', 'alice', repeat('a', 2097152)); "
                        "insert into prefs.layouts (name, username, geometry, state) values "
-                       "('Huge', 'alice', 'g', repeat('a', 2097152))")))
+                       "('%1', 'alice', 'g', repeat('a', 2097152))")
+            .arg(huge)))
         << server().error().toStdString();
     ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
         alice, TreeModelPreset(QStringLiteral("AtLimit"), job, atLimit)));
@@ -289,7 +294,7 @@ TEST_F(LayoutsAndPresetsTest, StoredTextsOverTheLimitAreLeftOutAndToldOnce) {
         EXPECT_EQ(reader.names(), reader.expected);
         const QStringList told = warnings->messages();
         ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-        EXPECT_TRUE(told.first().contains(QStringLiteral("'Huge'")) &&
+        EXPECT_TRUE(told.first().contains("'" + huge + "'") &&
                     told.first().contains(QStringLiteral("2097152")) &&
                     told.first().contains(QStringLiteral("left out")))
             << told.first().toStdString();

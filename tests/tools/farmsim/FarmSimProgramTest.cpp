@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -175,18 +177,136 @@ bool drainNow(int fd, long long& total) {
 }
 #endif
 
-// The resident size of a process in KiB; -1 when it cannot be read.
-long residentKb(pid_t pid) {
+// A figure of a process's status in KiB ("VmRSS", "VmHWM"); -1 when it
+// cannot be read.
+long statusKb(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atol(line.c_str() + field.size() + 1);
         }
     }
     return -1;
 }
 
+// The resident size of a process in KiB; -1 when it cannot be read.
+long residentKb(pid_t pid) {
+    return statusKb(pid, "VmRSS");
+}
+
+#ifdef FARMSIM_SERVES_PROXY
+// A farm that holds still (rate 0), its catch-up history filled by a flood
+// of its own rows right after the start (tens of megabytes); its pid, or
+// -1 with `failure` said when it did not come up flooded.
+pid_t startFloodedFarm(const vntest::TempFolder& folder, std::map<std::string, int>& ports,
+                       std::string& failure) {
+    const std::string portsFile = folder.file("ports");
+    const std::string output = folder.file("out");
+    const pid_t pid = spawn({"--supervisor-port",
+                             "0",
+                             "--sub-port",
+                             "-1",
+                             "--worker-port",
+                             "0",
+                             "--proxy-port",
+                             "0",
+                             "--catchup-port",
+                             "0",
+                             "--jobs",
+                             "300",
+                             "--workers",
+                             "20",
+                             "--rate",
+                             "0",
+                             "--proxy-history-mb",
+                             "64",
+                             "--proxy-history",
+                             "100000",
+                             "--proxy-history-rows",
+                             "1000000",
+                             "--flood-after",
+                             "1",
+                             "--flood",
+                             "3",
+                             "--flood-kind",
+                             "updates",
+                             "--run-for",
+                             "120",
+                             "--ports-file",
+                             portsFile},
+                            output);
+    if (pid <= 0) {
+        failure = "farmsim did not start";
+        return -1;
+    }
+    ports = readPorts(portsFile, 60000);
+    bool flooded = false;
+    for (int i = 0; i < 300 && !flooded; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        flooded = readAll(output).find("flood ended") != std::string::npos;
+    }
+    if (ports.count("catchup") == 0 || !flooded) {
+        terminate(pid);
+        failure = "no flooded proxy: " + readAll(output);
+        return -1;
+    }
+    return pid;
+}
+
+// A flooded farm of a test's own (see startFloodedFarm); pid -1 with
+// `failure` said when it did not come up.
+struct FloodedFarm {
+    FloodedFarm() {
+        pid = folder.path().empty() ? -1 : startFloodedFarm(folder, ports, failure);
+        if (folder.path().empty()) {
+            failure = "no temporary folder";
+        }
+    }
+    const vntest::TempFolder folder{"farmsimflooded"};
+    std::map<std::string, int> ports;
+    std::string failure;
+    pid_t pid = -1;
+};
+
+// Asks the farm's catch-up port for its whole history and reads the reply
+// until more than `enough` bytes have come and then nothing more for half
+// a second (60 s at most: a pause before that is the farm's thread waiting
+// its turn on a busy machine, not the reply's end). Its bytes; `sample` is
+// called between reads.
+long long readWholeCatchUp(int port, long long enough, const std::function<void()>& sample) {
+    const int fd = connectSlowly(port, true);
+    if (fd < 0) {
+        return -1;
+    }
+    unsigned char ask[16] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
+    if (::send(fd, ask, sizeof ask, MSG_NOSIGNAL) != 16) {
+        ::close(fd);
+        return -1;
+    }
+    long long reply = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto lastBytes = std::chrono::steady_clock::now();
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        if (i % 25 == 0) {
+            sample();
+        }
+        const long long had = reply;
+        if (!drainNow(fd, reply)) {
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (reply > had) {
+            lastBytes = now;
+        } else if (reply > enough && now - lastBytes > std::chrono::milliseconds(500)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(fd);
+    return reply;
+}
+#endif
 }  // namespace
 
 TEST(FarmSimProgramTest, ServesUntilTerminated) {
@@ -465,88 +585,17 @@ TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
     // resident memory) is the normal build's to measure.
     GTEST_SKIP() << "measures the farm's pace and resident memory, not kept under a sanitizer";
 #endif
-    const vntest::TempFolder folder("farmsimheap");
-    ASSERT_FALSE(folder.path().empty());
-    const std::string portsFile = folder.file("ports");
-    const std::string output = folder.file("out");
-    // A farm that holds still (rate 0), its catch-up history filled by a
-    // flood of its own rows right after the start.
-    const pid_t pid = spawn({"--supervisor-port",
-                             "0",
-                             "--sub-port",
-                             "-1",
-                             "--worker-port",
-                             "0",
-                             "--proxy-port",
-                             "0",
-                             "--catchup-port",
-                             "0",
-                             "--jobs",
-                             "300",
-                             "--workers",
-                             "20",
-                             "--rate",
-                             "0",
-                             "--proxy-history-mb",
-                             "64",
-                             "--proxy-history",
-                             "100000",
-                             "--proxy-history-rows",
-                             "1000000",
-                             "--flood-after",
-                             "1",
-                             "--flood",
-                             "3",
-                             "--flood-kind",
-                             "updates",
-                             "--run-for",
-                             "120",
-                             "--ports-file",
-                             portsFile},
-                            output);
-    ASSERT_GT(pid, 0);
-    const auto ports = readPorts(portsFile, 60000);
-    bool flooded = false;
-    for (int i = 0; i < 300 && !flooded; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        flooded = readAll(output).find("flood ended") != std::string::npos;
-    }
-    if (ports.count("catchup") == 0 || !flooded) {
-        terminate(pid);
-        FAIL() << "no flooded proxy: " << readAll(output);
-    }
+    const FloodedFarm farm;
+    ASSERT_GT(farm.pid, 0) << farm.failure;
+    const pid_t pid = farm.pid;
+    const std::map<std::string, int>& ports = farm.ports;
     const long before = residentKb(pid);
     // The whole history at once: tens of megabytes read back, made into a
     // reply and sent.
-    const int fd = connectSlowly(ports.at("catchup"), true);
-    ASSERT_GE(fd, 0);
-    unsigned char ask[16] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
-    ASSERT_EQ(::send(fd, ask, sizeof ask, MSG_NOSIGNAL), 16);
-    // Read until more than the bound below has come and then nothing more
-    // for half a second (60 s at most). A pause before that is the farm's
-    // thread waiting its turn on a busy machine, not the reply's end.
     const long long enough = 32 << 20;
-    long long reply = 0;
     long most = before;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto lastBytes = std::chrono::steady_clock::now();
-    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
-        if (i % 25 == 0) {
-            most = std::max(most, residentKb(pid));
-        }
-        const long long had = reply;
-        if (!drainNow(fd, reply)) {
-            break;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (reply > had) {
-            lastBytes = now;
-        } else if (reply > enough && now - lastBytes > std::chrono::milliseconds(500)) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ::close(fd);
+    const long long reply = readWholeCatchUp(ports.at("catchup"), enough,
+                                             [&] { most = std::max(most, residentKb(pid)); });
     EXPECT_GT(reply, enough) << "the catch-up brought less than the flood kept";
     // Within 30 s, less than half of what the catch-up took is still held
     // (some of it stays free among the farm's live records).
@@ -560,6 +609,102 @@ TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
     EXPECT_LE(now - before, (most - before) / 2)
         << "resident KiB: " << before << " before the catch-up of " << reply << " bytes, " << most
         << " at most, " << now << " after it";
+    EXPECT_EQ(terminate(pid), 0);
+}
+#endif
+
+#ifdef FARMSIM_SERVES_PROXY
+// A catch-up of the whole history takes about the reply's size at its
+// peak: the farm decoded the whole range, encoded the reply and then the
+// socket copied it, three times the reply at once.
+TEST(FarmSimProgramTest, ACatchUpTakesAboutItsOwnSizeAtItsPeak) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "measures the farm's resident memory, not kept under a sanitizer";
+#endif
+    const FloodedFarm farm;
+    ASSERT_GT(farm.pid, 0) << farm.failure;
+    const pid_t pid = farm.pid;
+    const std::map<std::string, int>& ports = farm.ports;
+    const long before = residentKb(pid);
+    // The peak counted from here on (the flood's own peak set aside).
+    {
+        std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+        clear << "5";
+    }
+    const long peakBefore = statusKb(pid, "VmHWM");
+    if (peakBefore < 0 || peakBefore > before + 4096) {
+        terminate(pid);
+        GTEST_SKIP() << "the system does not let the peak be counted afresh";
+    }
+    const long long enough = 32 << 20;
+    const long long reply = readWholeCatchUp(ports.at("catchup"), enough, [] {});
+    const long peak = statusKb(pid, "VmHWM");
+    std::printf("FIGURE catch-up of %lld KiB: peak %ld KiB above the farm before it\n",
+                reply / 1024, peak - before);
+    EXPECT_GT(reply, enough) << "the catch-up brought less than the flood kept";
+    EXPECT_LT(peak - before, reply / 1024 * 3 / 2)
+        << "resident KiB: " << before << " before the catch-up of " << reply << " bytes, " << peak
+        << " at its peak";
+    EXPECT_EQ(terminate(pid), 0);
+}
+
+// A flood goes on at the pace of the client that reads while another reads
+// nothing: that one is cut off at the bound of a slow reader. The flood
+// waited for every client, so the one that read nothing held it for all
+// the others, below that bound and for good.
+TEST(FarmSimProgramTest, AFloodKeepsItsPaceBesideAClientThatReadsNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "measures the farm's pace, not kept under a sanitizer";
+#endif
+    const vntest::TempFolder folder("farmsimflood");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string portsFile = folder.file("ports");
+    const std::string output = folder.file("out");
+    // Frames of job rows (about 2 KB each), a history of 1 MB: a reader is
+    // cut off past 8 MB unread.
+    const pid_t pid = spawn({"--supervisor-port",  "0",       "--sub-port",   "-1",
+                             "--worker-port",      "0",       "--proxy-port", "0",
+                             "--catchup-port",     "0",       "--jobs",       "100",
+                             "--workers",          "10",      "--rate",       "0",
+                             "--proxy-history-mb", "1",       "--flood",      "4",
+                             "--flood-kind",       "updates", "--run-for",    "120",
+                             "--ports-file",       portsFile},
+                            output);
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 60000);
+    if (ports.count("proxy") == 0) {
+        terminate(pid);
+        FAIL() << "no proxy port from farmsim: " << readAll(output);
+    }
+    const int stalled = feedClient(ports.at("proxy"));
+    ASSERT_GE(stalled, 0);
+    const int reading = feedClient(ports.at("proxy"));
+    ASSERT_GE(reading, 0);
+    // The reading client's opening answered (the stalled one's was first).
+    long long read = 0;
+    for (int i = 0; i < 3000 && read == 0; ++i) {
+        ASSERT_TRUE(drainNow(reading, read));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(read, 0) << "the feed never answered the opening";
+    ASSERT_EQ(::kill(pid, SIGRTMIN), 0);
+    bool open = true;
+    std::string said;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && open &&
+           said.find("flood ended") == std::string::npos) {
+        open = drainNow(reading, read);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        said = readAll(output);
+    }
+    EXPECT_TRUE(open) << "the client that reads was cut off";
+    EXPECT_NE(said.find("flood ended"), std::string::npos) << said;
+    EXPECT_EQ(occurrences(said, "change-feed client cut off"), 1) << said;
+    // Well past what the stalled client may leave unread (8 MB) and what
+    // the system holds for it.
+    EXPECT_GT(read, 32LL << 20) << "the reading client got " << read << " bytes: " << said;
+    ::close(stalled);
+    ::close(reading);
     EXPECT_EQ(terminate(pid), 0);
 }
 #endif

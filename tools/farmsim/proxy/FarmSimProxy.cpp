@@ -1,5 +1,6 @@
 #include "farmsim/proxy/FarmSimProxy.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QWebSocketServer>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -472,24 +474,61 @@ void FarmSimProxy::answerCatchUp(QTcpSocket* socket) {
     if (stallCatchUp_) {
         return;  // the client has to give up on its own
     }
-    QVector<type::NetworkMessage> messages;
+    // The reply is written as it is read from the history: each message
+    // decoded from its frame and streamed out before the next. Decoding the
+    // whole range first and then encoding it held the reply three times
+    // over (the messages, the encoded reply, the socket's copy of it): a
+    // catch-up of a full history took some 200 MB at its peak.
+    auto first = history_.end();
+    auto last = history_.end();
+    quint32 count = 0;
     if (from > 0 && from <= to) {
-        for (auto it = history_.lower_bound(static_cast<quint64>(from));
-             it != history_.end() && it->first <= static_cast<quint64>(to); ++it) {
+        first = history_.lower_bound(static_cast<quint64>(from));
+        last = history_.upper_bound(static_cast<quint64>(to));
+        count = static_cast<quint32>(std::distance(first, last));
+    }
+    // Each message is encoded into one piece and written whole (the stream
+    // straight onto the socket would be a write per field).
+    auto writeReply = [&](QIODevice* device) {
+        QByteArray piece;
+        auto put = [&piece, device](const auto& value) {
+            piece.clear();
+            QDataStream out(&piece, QIODevice::WriteOnly);
+            type::stream::prepareStream(out);
+            out << value;
+            device->write(piece);
+        };
+        put(count);
+        for (auto it = first; it != last; ++it) {
             if (it->second.unread) {
-                messages.append(*it->second.unread);
+                put(*it->second.unread);
                 continue;
             }
+            // The proxy's own frames of known kinds: they read back. One
+            // that did not would still stand in the reply under its
+            // serial, so that the count holds.
             type::NetworkMessage message;
             QString error;
-            // The proxy's own frames of known kinds: they read back.
-            if (proxy::frames::decodeFrame(it->second.frame, message, error)) {
-                messages.append(std::move(message));
+            if (!proxy::frames::decodeFrame(it->second.frame, message, error)) {
+                message = type::NetworkMessage();
+                message.serial = static_cast<qint64>(it->first);
             }
+            put(message);
         }
+    };
+    emit catchUpAnswered(from, to, static_cast<int>(count));
+    if (pieceBytes_ > 0) {
+        // In timed pieces (a test's slow peer): the reply is made first.
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        writeReply(&buffer);
+        buffer.close();
+        writePieces(socket, data);
+    } else {
+        writeReply(socket);
+        socket->flush();
     }
-    emit catchUpAnswered(from, to, messages.size());
-    writePieces(socket, proxy::frames::encodeCatchUpReply(messages));
     boundCatchUps();
 }
 
@@ -550,10 +589,20 @@ void FarmSimProxy::floodSome() {
         allowed = static_cast<int>(qMin<qint64>(allowed, flood_.frames - floodSent_));
     }
     for (int i = 0; i < allowed; ++i) {
+        // The flood waits while no client can take more. Waiting for every
+        // client let one that reads nothing hold it for all the others, and
+        // for good: held at this backlog it never came near the bound at
+        // which a slow reader is cut off. The clients behind the fastest
+        // reader are left to that bound (publish cuts them off).
+        bool anyTakes = clients_.isEmpty();
         for (QWebSocket* client : qAsConst(clients_)) {
-            if (client->bytesToWrite() > kFloodBacklog) {
-                return;  // the next turn looks again
+            if (client->bytesToWrite() <= kFloodBacklog) {
+                anyTakes = true;
+                break;
             }
+        }
+        if (!anyTakes) {
+            return;  // the next turn looks again
         }
         type::NetworkMessage message;
         if (!flood_.messages.isEmpty()) {

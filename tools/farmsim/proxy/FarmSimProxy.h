@@ -38,9 +38,10 @@ class QWebSocket;
 class QWebSocketServer;
 
 // A flood of valid frames on demand (farmsim --flood, SIGUSR1): messages
-// under consecutive serials, as fast as the clients read them (a client
-// whose unsent frames pass a few megabytes holds the flood back, so the
-// proxy's own memory stays bounded) or at a given rate.
+// under consecutive serials, as fast as the fastest client reads them (while
+// every client has a few megabytes unsent the flood waits; one that stays
+// behind is cut off at the bound of a slow reader, so the proxy's own memory
+// stays bounded) or at a given rate.
 struct FarmSimFloodOptions {
     enum Kind {
         // "jobs removed" frames of ids the farm never has: the lists stay

@@ -158,10 +158,15 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     // Expanding every group (expandAll, a restored layout) announces each
     // row it opens: one fit after the last of them, not one per row.
     connect(view, &QTreeView::expanded, this, [this](const QModelIndex&) { fitColumnsSoon(); });
-    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex&) {
+    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex& group) {
         fitColumnsSoon();
         if (QItemSelectionModel* selection = ui_->modelTreeView->selectionModel()) {
             selection->clear();
+        }
+        // The closed group's rows are out of sight: their changes cost the
+        // view nothing from now until it is opened again.
+        if (usesListEngine() && group.model() == engine_.get()) {
+            engine_->closeGroup(group);
         }
     });
     connect(view, &QWidget::customContextMenuRequested, this, &QWidget::customContextMenuRequested);
