@@ -1,7 +1,10 @@
 // A farm whose workers' and jobs' names carry markup, entities and an
 // <img src> of a FIFO: the question that lists the selected workers shows
 // the names as written, and the window keeps answering (a rich text would
-// have the GUI thread wait in open() of the FIFO for good).
+// have the GUI thread wait in open() of the FIFO for good). A farm whose
+// names are a megabyte each: the window keeps answering while a job is
+// clicked and the workers are listed (laid out whole, a click held it for
+// minutes).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -87,6 +90,43 @@ TEST(WholeProgram, FarmNamesWithMarkupShowAsWrittenAndTheWindowKeepsAnswering) {
     // The large red type of a name laid out as rich text (the theme draws
     // nothing in pure red; the error bar would, and stays away here).
     EXPECT_EQ(red, 0);
+}
+
+TEST(WholeProgram, FarmNamesOfAMegabyteLeaveTheWindowAnsweringWhenAJobIsClicked) {
+    WholeProgramWorld world;
+    const QString names = world.path("names");
+    {
+        QFile f(names);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("head" + QByteArray(1 << 20, 'N') + "tail\n");
+    }
+    WholeProgramWorld::Farm farm;
+    farm.jobs = 30;
+    farm.workers = 6;
+    farm.namesFile = names;
+    QString why;
+    ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
+    ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
+    ASSERT_TRUE(world.waitForLists()) << world.output().toStdString();
+    world.startPing(15);
+    QThread::sleep(1);
+    // The first job of the list: every pane fills with its record.
+    ASSERT_TRUE(world.click(426, 238));
+    QThread::sleep(3);
+    // Running Instances, then View > Panels > Workers.
+    ASSERT_TRUE(world.click(367, 608));
+    QThread::sleep(2);
+    ASSERT_TRUE(world.click(215, 110));
+    QThread::msleep(800);
+    ASSERT_TRUE(world.click(234, 192));
+    QThread::msleep(800);
+    ASSERT_TRUE(world.click(369, 242));
+    QThread::sleep(3);
+    world.screenshot("whole-program-megabyte-names");
+    const PingRun run = world.finishPing(40000);
+    figure(QStringLiteral("megabyte-names ping: %1").arg(pingText(run)));
+    ASSERT_TRUE(world.program.running()) << world.output().toStdString();
+    expectAnswering(run, "while a job named with a megabyte was shown");
 }
 
 }  // namespace

@@ -49,6 +49,16 @@ void setPlainLabelText(QLabel& label, const QString& text);
 /// shows whole and leaves no tool tip.
 void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines = 4);
 
+/// The most characters of one line that boundedLines() leaves whole.
+constexpr int kShownLineChars = 8192;
+
+/// `text` with each line longer than `maxChars` characters cut in its
+/// middle: its first and last characters either side of " \u2026 " and the
+/// line's length in characters after it. Qt lays out and measures a line
+/// whole each time a text pane or tool tip shows it, so one name of a
+/// megabyte held the GUI thread for minutes; the farm may send any length.
+QString boundedLines(const QString& text, int maxChars = kShownLineChars);
+
 /// Adds `text` to the end of `edit` as a paragraph of its own, as written
 /// (QTextEdit::append guesses rich text).
 void appendPlainParagraph(QTextEdit& edit, const QString& text);

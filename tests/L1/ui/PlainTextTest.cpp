@@ -151,3 +151,36 @@ TEST(PlainTextTest, ABoundedLabelShowsATextWithinItsWidthAndLinesAndTheWholeInIt
         }
     }
 }
+
+TEST(PlainTextTest, LinesOverTheBoundAreCutInTheirMiddleWithTheirLength) {
+    const QString clef = QString::fromUcs4(U"\U0001D11E");  // two UTF-16 units
+    struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {"an empty text", QString(), QString()},
+        {"lines within the bound", QStringLiteral("0123456789\n\nabc\n"),
+         QStringLiteral("0123456789\n\nabc\n")},
+        {"one long line among short ones", QStringLiteral("ab\n0123456789abcdef\ncd"),
+         QStringLiteral("ab\n01234 \u2026 bcdef (16 characters)\ncd")},
+        {"a character outside the basic plane at each cut",
+         QStringLiteral("abcd") + clef + QStringLiteral("xyzw") + clef + QStringLiteral("efgh"),
+         QStringLiteral("abcd \u2026 efgh (16 characters)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::boundedLines(c.text, 10), c.shown);
+    }
+    // A megabyte on one line, as a farm may name a job.
+    const QString huge = QString(1 << 20, QLatin1Char('A'));
+    const QString shown = ui::boundedLines(huge);
+    EXPECT_LE(shown.size(), ui::kShownLineChars + 32);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("A (%1 characters)").arg(huge.size())));
+
+    // A label's tool tip holds it so bounded too.
+    QLabel label;
+    ui::setBoundedPlainLabelText(label, huge, 300);
+    EXPECT_EQ(vntest::shownToolTip(label.toolTip()), shown);
+}

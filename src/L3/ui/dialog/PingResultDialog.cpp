@@ -159,7 +159,7 @@ void PingResultDialog::setRow(int row, const PingRow& texts) {
         if (item) {
             // The worker's own words: a tool tip would lay out their markup
             // and load the pictures it names.
-            item->setToolTip(ui::asWritten(text));
+            item->setToolTip(ui::asWritten(ui::boundedLines(text)));
         }
     }
     // Each answer column as wide as its longest text; the host column
