@@ -688,7 +688,7 @@ TEST_F(JobDetailPanesTest,
 // A farm may name a job with a megabyte: the pane lays its text out whole
 // at every showing, which held the GUI thread for minutes. The name shows
 // cut in its middle with its length, from the list's record and from the
-// job read again alike.
+// job read again alike, and so do a package value and a callback's code.
 TEST_F(JobDetailPanesTest, AJobNamedWithAMegabyteShowsItsNameCutWithItsLength) {
     const int id = ids_[0];
     const QString name =
@@ -732,6 +732,19 @@ TEST_F(JobDetailPanesTest, AJobNamedWithAMegabyteShowsItsNameCutWithItsLength) {
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("scene=headNNN")));
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("NNNtail (%1 characters)").arg(name.size())));
     EXPECT_EQ(record->packages.first().value, name);
+
+    // So is a callback's code of that size in Job Callbacks.
+    type::VornCallback callback;
+    callback.code = name;
+    record->callbacks = {callback};
+    panes().fillCallbacks(record);
+    const QString code = callbacks_->textView()->toPlainText();
+    int longest = 0;
+    for (const QString& line : code.split(QLatin1Char('\n'))) {
+        longest = qMax(longest, line.size());
+    }
+    EXPECT_LE(longest, ui::kShownLineChars + 40);
+    EXPECT_TRUE(code.contains(QStringLiteral("NNNtail (%1 characters)\n").arg(name.size())));
 }
 
 }  // namespace
