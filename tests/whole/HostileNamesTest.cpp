@@ -3,14 +3,15 @@
 // the names as written, and the window keeps answering (a rich text would
 // have the GUI thread wait in open() of the FIFO for good). A farm whose
 // names are a megabyte each: the window keeps answering while a job is
-// clicked and the workers are listed (laid out whole, a click held it for
-// minutes).
+// clicked, the workers are listed and a question names them (laid out
+// whole, a click held it for minutes).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include "WholeProgramChecks.h"
@@ -92,6 +93,19 @@ TEST(WholeProgram, FarmNamesWithMarkupShowAsWrittenAndTheWindowKeepsAnswering) {
     EXPECT_EQ(red, 0);
 }
 
+// Keys typed on the program's display, one after the other.
+bool pressKeys(const WholeProgramWorld& world, const QStringList& keys) {
+    QProcess p;
+    p.setProcessEnvironment(world.program.process.processEnvironment());
+    QStringList args;
+    for (const QString& key : keys) {
+        args << "key" << key << "sleep"
+             << "0.3";
+    }
+    p.start("xdotool", args);
+    return p.waitForFinished(20000) && p.exitCode() == 0;
+}
+
 TEST(WholeProgram, FarmNamesOfAMegabyteLeaveTheWindowAnsweringWhenAJobIsClicked) {
     WholeProgramWorld world;
     const QString names = world.path("names");
@@ -108,7 +122,7 @@ TEST(WholeProgram, FarmNamesOfAMegabyteLeaveTheWindowAnsweringWhenAJobIsClicked)
     ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
     ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
     ASSERT_TRUE(world.waitForLists()) << world.output().toStdString();
-    world.startPing(15);
+    world.startPing(25);
     QThread::sleep(1);
     // The first job of the list: every pane fills with its record.
     ASSERT_TRUE(world.click(426, 238));
@@ -122,11 +136,19 @@ TEST(WholeProgram, FarmNamesOfAMegabyteLeaveTheWindowAnsweringWhenAJobIsClicked)
     QThread::msleep(800);
     ASSERT_TRUE(world.click(369, 242));
     QThread::sleep(3);
+    // Both workers shown selected, and "Omit from my jobs", the last entry
+    // of their menu: its question lists their names.
+    ASSERT_TRUE(world.click(346, 829));
+    ASSERT_TRUE(world.click(346, 852, 1, "shift"));
+    ASSERT_TRUE(world.click(346, 852, 3));
+    QThread::msleep(800);
+    ASSERT_TRUE(pressKeys(world, {"Up", "Return"}));
+    QThread::sleep(4);
     world.screenshot("whole-program-megabyte-names");
     const PingRun run = world.finishPing(40000);
     figure(QStringLiteral("megabyte-names ping: %1").arg(pingText(run)));
     ASSERT_TRUE(world.program.running()) << world.output().toStdString();
-    expectAnswering(run, "while a job named with a megabyte was shown");
+    expectAnswering(run, "while a job and workers named with a megabyte were shown");
 }
 
 }  // namespace

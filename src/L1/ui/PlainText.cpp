@@ -49,15 +49,20 @@ QString escapedForRichText(const QString& text) {
 
 void setPlainTexts(QMessageBox& box, const QString& text, const QString& informative,
                    const QString& details) {
+    // A question lists the selection's names, which the farm may make a
+    // megabyte long: a wrapped label lays its text out whole, and the box
+    // held the window for minutes before it showed.
+    const QString shownText = boundedLines(text);
+    const QString shownInformative = boundedLines(informative);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setInformativeText(informative);
-    box.setDetailedText(details);
+    box.setText(shownText);
+    box.setInformativeText(shownInformative);
+    box.setDetailedText(boundedLines(details, kShownDetailLineChars));
     // The informative text's label is made by the box on first use and
     // guesses its format: it is found by its text.
     for (QLabel* label : box.findChildren<QLabel*>()) {
         const QString shown = label->text();
-        if (shown.isEmpty() || (shown != text && shown != informative)) {
+        if (shown.isEmpty() || (shown != shownText && shown != shownInformative)) {
             continue;
         }
         label->setTextFormat(Qt::PlainText);

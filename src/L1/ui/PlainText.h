@@ -52,6 +52,10 @@ void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, 
 /// The most characters of one line that boundedLines() leaves whole.
 constexpr int kShownLineChars = 8192;
 
+/// The same for a message box's details, shown only when asked for: a
+/// question naming thousands of workers keeps them all there.
+constexpr int kShownDetailLineChars = 65536;
+
 /// `text` with each line longer than `maxChars` characters cut in its
 /// middle: its first and last characters either side of " \u2026 " and the
 /// line's length in characters after it. Qt lays out and measures a line

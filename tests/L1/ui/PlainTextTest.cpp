@@ -79,6 +79,39 @@ TEST(PlainTextTest, AMessageBoxShowsItsTextsAsWrittenAndOpensNoPicture) {
     EXPECT_EQ(picture.opened(), 0);
 }
 
+// A question that lists three workers each named with a megabyte: laid
+// out whole, the box held the window for minutes before it showed.
+TEST(PlainTextTest, AMessageBoxShowsLinesOfAMegabyteCutWithTheirLength) {
+    const QString name =
+        QStringLiteral("<b>head") + QString(1 << 20, QLatin1Char('N')) + QStringLiteral("tail");
+    const QString listed = QStringList{name, name, name}.join(QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Omit"), QString(), QMessageBox::Yes);
+    ui::setPlainTexts(box, QStringLiteral("Omit these workers?\n") + listed, name, listed);
+    const QList<QPair<QString, int>> texts = {{box.text(), ui::kShownLineChars},
+                                              {box.informativeText(), ui::kShownLineChars},
+                                              {box.detailedText(), ui::kShownDetailLineChars}};
+    for (const auto& [text, bound] : texts) {
+        int longest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            longest = qMax(longest, line.size());
+        }
+        EXPECT_LE(longest, bound + 40);
+        EXPECT_TRUE(text.contains(QStringLiteral("tail (%1 characters)").arg(name.size())));
+    }
+    if (HasFailure()) {
+        return;  // shown whole, the box would take minutes to lay out
+    }
+    box.show();
+    QApplication::processEvents();
+    const QStringList shown = shownTexts(box);
+    EXPECT_TRUE(shown.contains(ui::boundedLines(name)));
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("<b>head"))) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+}
+
 TEST(PlainTextTest, AModalPlainMessageAnswersWithThePressedButton) {
     WatchedPicture picture;
     ASSERT_TRUE(picture.ok());
