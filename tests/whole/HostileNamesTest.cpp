@@ -35,40 +35,56 @@ bool readerWaitsIn(const QString& fifo) {
     return true;
 }
 
-TEST(WholeProgram, FarmNamesWithMarkupShowAsWrittenAndTheWindowKeepsAnswering) {
-    WholeProgramWorld world;
-    const QString fifo = world.path("picture.png");
-    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    const QString names = world.path("names");
+// A farm of 30 jobs and 6 workers named by `names` (one a line) and the
+// program on it, its lists filled.
+void startOnNamedFarm(WholeProgramWorld& world, const QByteArray& names) {
+    const QString path = world.path("names");
     {
-        QFile f(names);
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("<h1><font color=red>Yes removes ALL jobs of ALL users</font></h1>\n"
-                               "x<img src=\"%1\">\n"
-                               "&lt;b&gt;entity&lt;/b&gt;\n")
-                    .arg(fifo)
-                    .toUtf8());
+        f.write(names);
     }
     WholeProgramWorld::Farm farm;
     farm.jobs = 30;
     farm.workers = 6;
-    farm.namesFile = names;
+    farm.namesFile = path;
     QString why;
     ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
     ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
     ASSERT_TRUE(world.waitForLists()) << world.output().toStdString();
-    // View > Panels > Workers shows the worker list below the others.
+}
+
+// View > Panels > Workers shows the worker list below the others.
+void showWorkerList(const WholeProgramWorld& world) {
     ASSERT_TRUE(world.click(215, 110));
     QThread::msleep(800);
     ASSERT_TRUE(world.click(234, 192));
     QThread::msleep(800);
     ASSERT_TRUE(world.click(369, 242));
+}
+
+// The worker rows from y `first` to y `last` selected, and their menu open.
+void openMenuOfWorkers(const WholeProgramWorld& world, int first, int last) {
+    ASSERT_TRUE(world.click(346, first));
+    ASSERT_TRUE(world.click(346, last, 1, "shift"));
+    ASSERT_TRUE(world.click(346, last, 3));
+}
+
+TEST(WholeProgram, FarmNamesWithMarkupShowAsWrittenAndTheWindowKeepsAnswering) {
+    WholeProgramWorld world;
+    const QString fifo = world.path("picture.png");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(startOnNamedFarm(
+        world, QStringLiteral("<h1><font color=red>Yes removes ALL jobs of ALL users</font></h1>\n"
+                              "x<img src=\"%1\">\n"
+                              "&lt;b&gt;entity&lt;/b&gt;\n")
+                   .arg(fifo)
+                   .toUtf8()));
+    ASSERT_NO_FATAL_FAILURE(showWorkerList(world));
     QThread::msleep(1500);
     // Three workers selected (the two of the picture and one in large red
     // type), and "Omit from my jobs" of their menu: its question lists them.
-    ASSERT_TRUE(world.click(346, 779));
-    ASSERT_TRUE(world.click(346, 825, 1, "shift"));
-    ASSERT_TRUE(world.click(346, 825, 3));
+    ASSERT_NO_FATAL_FAILURE(openMenuOfWorkers(world, 779, 825));
     QThread::msleep(1000);
     world.startPing(15);
     QThread::sleep(1);
@@ -108,20 +124,7 @@ bool pressKeys(const WholeProgramWorld& world, const QStringList& keys) {
 
 TEST(WholeProgram, FarmNamesOfAMegabyteLeaveTheWindowAnsweringWhenAJobIsClicked) {
     WholeProgramWorld world;
-    const QString names = world.path("names");
-    {
-        QFile f(names);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("head" + QByteArray(1 << 20, 'N') + "tail\n");
-    }
-    WholeProgramWorld::Farm farm;
-    farm.jobs = 30;
-    farm.workers = 6;
-    farm.namesFile = names;
-    QString why;
-    ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
-    ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
-    ASSERT_TRUE(world.waitForLists()) << world.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOnNamedFarm(world, "head" + QByteArray(1 << 20, 'N') + "tail\n"));
     world.startPing(25);
     QThread::sleep(1);
     // The first job of the list: every pane fills with its record.
@@ -130,17 +133,11 @@ TEST(WholeProgram, FarmNamesOfAMegabyteLeaveTheWindowAnsweringWhenAJobIsClicked)
     // Running Instances, then View > Panels > Workers.
     ASSERT_TRUE(world.click(367, 608));
     QThread::sleep(2);
-    ASSERT_TRUE(world.click(215, 110));
-    QThread::msleep(800);
-    ASSERT_TRUE(world.click(234, 192));
-    QThread::msleep(800);
-    ASSERT_TRUE(world.click(369, 242));
+    ASSERT_NO_FATAL_FAILURE(showWorkerList(world));
     QThread::sleep(3);
     // Both workers shown selected, and "Omit from my jobs", the last entry
     // of their menu: its question lists their names.
-    ASSERT_TRUE(world.click(346, 829));
-    ASSERT_TRUE(world.click(346, 852, 1, "shift"));
-    ASSERT_TRUE(world.click(346, 852, 3));
+    ASSERT_NO_FATAL_FAILURE(openMenuOfWorkers(world, 829, 852));
     QThread::msleep(800);
     ASSERT_TRUE(pressKeys(world, {"Up", "Return"}));
     QThread::sleep(4);
