@@ -51,15 +51,20 @@ QString escapedForRichText(const QString& text) {
 
 void setPlainTexts(QMessageBox& box, const QString& text, const QString& informative,
                    const QString& details) {
+    // A question lists the selection's names, which the farm may make a
+    // megabyte long: a wrapped label lays its text out whole, and the box
+    // held the window for minutes before it showed.
+    const QString shownText = boundedLines(text);
+    const QString shownInformative = boundedLines(informative);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setInformativeText(informative);
-    box.setDetailedText(details);
+    box.setText(shownText);
+    box.setInformativeText(shownInformative);
+    box.setDetailedText(boundedLines(details, kShownDetailLineChars));
     // The informative text's label is made by the box on first use and
     // guesses its format: it is found by its text.
     for (QLabel* label : box.findChildren<QLabel*>()) {
         const QString shown = label->text();
-        if (shown.isEmpty() || (shown != text && shown != informative)) {
+        if (shown.isEmpty() || (shown != shownText && shown != shownInformative)) {
             continue;
         }
         label->setTextFormat(Qt::PlainText);
@@ -167,7 +172,63 @@ void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, 
         shown << fitted;
     }
     setPlainLabelText(label, shown.join(QLatin1Char('\n')));
-    label.setToolTip(cut ? asWritten(text) : QString());
+    label.setToolTip(cut ? asWritten(boundedLines(text)) : QString());
+}
+
+QString boundedLines(const QString& text, int maxChars) {
+    const int bound = qMax(2, maxChars);
+    if (text.size() <= bound) {
+        return text;
+    }
+    // Most texts hold no line that long: they are handed back as they are.
+    int start = 0;
+    bool longLine = false;
+    while (start <= text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            end = text.size();
+        }
+        if (end - start > bound) {
+            longLine = true;
+            break;
+        }
+        start = end + 1;
+    }
+    if (!longLine) {
+        return text;
+    }
+    QString out;
+    start = 0;
+    while (start <= text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            end = text.size();
+        }
+        const int length = end - start;
+        if (length <= bound) {
+            out += text.midRef(start, length);
+        } else {
+            // A cut never parts the two halves of a character outside the
+            // basic plane.
+            int head = bound / 2;
+            if (text.at(start + head - 1).isHighSurrogate()) {
+                --head;
+            }
+            int tail = end - bound / 2;
+            if (text.at(tail).isLowSurrogate()) {
+                ++tail;
+            }
+            out += text.midRef(start, head);
+            out += QStringLiteral(" \u2026 ");
+            out += text.midRef(tail, end - tail);
+            out += QStringLiteral(" (%1 characters)").arg(length);
+        }
+        if (end < text.size()) {
+            out += QLatin1Char('\n');
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 void appendPlainParagraph(QTextEdit& edit, const QString& text) {

@@ -56,6 +56,20 @@ void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, 
 /// narrow the room, pushing what stands beside it out of its window.
 void setFittedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines = 4);
 
+/// The most characters of one line that boundedLines() leaves whole.
+constexpr int kShownLineChars = 8192;
+
+/// The same for a message box's details, shown only when asked for: a
+/// question naming thousands of workers keeps them all there.
+constexpr int kShownDetailLineChars = 65536;
+
+/// `text` with each line longer than `maxChars` characters cut in its
+/// middle: its first and last characters either side of " \u2026 " and the
+/// line's length in characters after it. Qt lays out and measures a line
+/// whole each time a text pane or tool tip shows it, so one name of a
+/// megabyte held the GUI thread for minutes; the farm may send any length.
+QString boundedLines(const QString& text, int maxChars = kShownLineChars);
+
 /// Adds `text` to the end of `edit` as a paragraph of its own, as written
 /// (QTextEdit::append guesses rich text).
 void appendPlainParagraph(QTextEdit& edit, const QString& text);

@@ -10,6 +10,7 @@
 #include "model/ElapsedTicker.h"
 #include "model/RowTimes.h"
 #include "model/VornModel.h"
+#include "ui/PlainText.h"
 
 namespace type {
 class VornJob;
@@ -118,7 +119,14 @@ public:
                 // is read.
                 freshen(*item);
             }
-            return item->data(index.column());
+            const QVariant value = item->data(index.column());
+            if (role == Qt::DisplayRole && value.userType() == QMetaType::QString) {
+                // A view fitting its columns lays out every shown text
+                // whole: a farm's text of a megabyte held the window for
+                // seconds.
+                return ui::boundedLines(value.toString());
+            }
+            return value;
         }
         if (role == Qt::BackgroundRole) {
             // A status without a colour paints no background: an invalid colour

@@ -14,6 +14,7 @@
 #include "model/VnDuty.h"
 #include "model/VnDutyList.h"
 #include "model/VnHost.h"
+#include "ui/PlainText.h"
 #include "util/DisplayText.h"
 #include "util/FreedMemory.h"
 #include "util/TimeUtil.h"
@@ -272,7 +273,13 @@ QVariant RunningInstanceModel::data(const QModelIndex& index, int role) const {
         // A row off the screen is told of no beat: counted on as it is read.
         freshen(*item);
     }
-    return item->data(index.column());
+    const QVariant value = item->data(index.column());
+    if (role == Qt::DisplayRole && value.userType() == QMetaType::QString) {
+        // A view fitting its columns lays out every shown text whole: a job
+        // name of a megabyte held the window for seconds at each load.
+        return ui::boundedLines(value.toString());
+    }
+    return value;
 }
 
 QVariant RunningInstanceModel::headerData(int section, Qt::Orientation orientation,

@@ -210,7 +210,9 @@ QString SpacedItemDelegate::displayText(const QVariant& value, const QLocale& lo
     if (value.userType() == QMetaType::QDateTime) {
         return ::util::formatDateTimeWithSeconds(value.toDateTime());
     }
-    return QStyledItemDelegate::displayText(value, locale);
+    // Each shown text is shaped whole to be elided and measured: a farm's
+    // name of a megabyte held the window for seconds.
+    return ui::boundedLines(QStyledItemDelegate::displayText(value, locale));
 }
 
 bool SpacedItemDelegate::textIsCut(const QStyleOptionViewItem& option, const QModelIndex& index,

@@ -79,6 +79,39 @@ TEST(PlainTextTest, AMessageBoxShowsItsTextsAsWrittenAndOpensNoPicture) {
     EXPECT_EQ(picture.opened(), 0);
 }
 
+// A question that lists three workers each named with a megabyte: laid
+// out whole, the box held the window for minutes before it showed.
+TEST(PlainTextTest, AMessageBoxShowsLinesOfAMegabyteCutWithTheirLength) {
+    const QString name =
+        QStringLiteral("<b>head") + QString(1 << 20, QLatin1Char('N')) + QStringLiteral("tail");
+    const QString listed = QStringList{name, name, name}.join(QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Omit"), QString(), QMessageBox::Yes);
+    ui::setPlainTexts(box, QStringLiteral("Omit these workers?\n") + listed, name, listed);
+    const QList<QPair<QString, int>> texts = {{box.text(), ui::kShownLineChars},
+                                              {box.informativeText(), ui::kShownLineChars},
+                                              {box.detailedText(), ui::kShownDetailLineChars}};
+    for (const auto& [text, bound] : texts) {
+        int longest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            longest = qMax(longest, line.size());
+        }
+        EXPECT_LE(longest, bound + 40);
+        EXPECT_TRUE(text.contains(QStringLiteral("tail (%1 characters)").arg(name.size())));
+    }
+    if (HasFailure()) {
+        return;  // shown whole, the box would take minutes to lay out
+    }
+    box.show();
+    QApplication::processEvents();
+    const QStringList shown = shownTexts(box);
+    EXPECT_TRUE(shown.contains(ui::boundedLines(name)));
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("<b>head"))) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+}
+
 TEST(PlainTextTest, AModalPlainMessageAnswersWithThePressedButton) {
     WatchedPicture picture;
     ASSERT_TRUE(picture.ok());
@@ -150,4 +183,37 @@ TEST(PlainTextTest, ABoundedLabelShowsATextWithinItsWidthAndLinesAndTheWholeInIt
             EXPECT_TRUE(label.toolTip().isEmpty());
         }
     }
+}
+
+TEST(PlainTextTest, LinesOverTheBoundAreCutInTheirMiddleWithTheirLength) {
+    const QString clef = QString::fromUcs4(U"\U0001D11E");  // two UTF-16 units
+    struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {"an empty text", QString(), QString()},
+        {"lines within the bound", QStringLiteral("0123456789\n\nabc\n"),
+         QStringLiteral("0123456789\n\nabc\n")},
+        {"one long line among short ones", QStringLiteral("ab\n0123456789abcdef\ncd"),
+         QStringLiteral("ab\n01234 \u2026 bcdef (16 characters)\ncd")},
+        {"a character outside the basic plane at each cut",
+         QStringLiteral("abcd") + clef + QStringLiteral("xyzw") + clef + QStringLiteral("efgh"),
+         QStringLiteral("abcd \u2026 efgh (16 characters)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::boundedLines(c.text, 10), c.shown);
+    }
+    // A megabyte on one line, as a farm may name a job.
+    const QString huge = QString(1 << 20, QLatin1Char('A'));
+    const QString shown = ui::boundedLines(huge);
+    EXPECT_LE(shown.size(), ui::kShownLineChars + 32);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("A (%1 characters)").arg(huge.size())));
+
+    // A label's tool tip holds it so bounded too.
+    QLabel label;
+    ui::setBoundedPlainLabelText(label, huge, 300);
+    EXPECT_EQ(vntest::shownToolTip(label.toolTip()), shown);
 }

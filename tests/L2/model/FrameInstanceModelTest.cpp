@@ -17,6 +17,7 @@
 #include "model/FrameModel.h"
 #include "model/InstanceModel.h"
 #include "type/VornJob.h"
+#include "ui/PlainText.h"
 #include "util/DisplayText.h"
 
 using namespace modeltest;
@@ -95,6 +96,34 @@ TEST(FrameModel, RowsFromTheJobsWorkItems) {
     EXPECT_EQ(model.index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
     EXPECT_FALSE(model.index(1, 3).data(Qt::BackgroundRole).value<QColor>().isValid());
     EXPECT_FALSE(model.index(0, 3).data(Qt::DecorationRole).isValid());
+}
+
+// Work items may carry names and results of any length: the frame list
+// shows them cut in their middle with their length (a view fitting its
+// columns lays out every shown text whole), the rows keep them whole.
+TEST(FrameModel, TextsOfAMegabyteShowCutWithTheirLength) {
+    const QString huge =
+        QStringLiteral("head") + QString(1 << 20, QLatin1Char('N')) + QStringLiteral("tail");
+    auto job = jobWithFrames();
+    job->agenda[0].name = huge;
+    job->agenda[0].host = huge;
+    model::FrameModel model;
+    auto checker = tester(&model);
+    model.update(job);
+    ASSERT_EQ(model.rowCount(), 5);
+    int cut = 0;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QModelIndex index = model.index(0, column);
+        const QString shown = index.data().toString();
+        EXPECT_LE(shown.size(), ui::kShownLineChars + 40) << column;
+        if (index.data(Qt::EditRole).toString() == huge) {
+            ++cut;
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("NNNtail (%1 characters)").arg(huge.size())))
+                << column;
+        }
+    }
+    EXPECT_EQ(cut, 2);
+    EXPECT_EQ(model.frameNames().first(), huge);
 }
 
 TEST(FrameModel, TheRegistryFollowsReloads) {

@@ -15,6 +15,7 @@
 #include "model/VnHost.h"
 #include "model/VnJobList.h"
 #include "model/VnState.h"
+#include "ui/PlainText.h"
 #include "util/DisplayText.h"
 
 namespace {
@@ -82,6 +83,37 @@ TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndEmptiesOnFailure) 
     EXPECT_EQ(loaded.first().first().toBool(), false);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model::RunningInstanceModel::persistentIndex(lastJob).isValid());
+}
+
+// A farm may name its jobs with a megabyte: the list fitting its columns
+// lays out every shown text whole and held the window for seconds at each
+// load. Shown cut in its middle with its length; the row keeps it whole.
+TEST_F(RunningInstances, AJobNameOfAMegabyteShowsCutWithItsLength) {
+    const QString name =
+        QStringLiteral("head") + QString(1 << 20, QLatin1Char('N')) + QStringLiteral("tail");
+    {
+        auto lock = sim().lock();
+        VnJobList& jobs = sim().state().jobs();
+        const QByteArray utf8 = name.toUtf8();
+        for (int i = 0; i < jobs.length(); ++i) {
+            jobs.get(i)->name(utf8.constData(), utf8.size());
+        }
+    }
+    model::RunningInstanceModel model;
+    auto checker = modeltest::tester(&model);
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_GT(model.rowCount(), 0);
+    const int column = 7;
+    ASSERT_EQ(model.headerData(column, Qt::Horizontal), QVariant("Job Name"));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString shown = model.index(row, column).data().toString();
+        EXPECT_LE(shown.size(), ui::kShownLineChars + 40) << row;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("headNNN"))) << row;
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("NNNtail (%1 characters)").arg(name.size())))
+            << row;
+        EXPECT_EQ(model.index(row, column).data(Qt::EditRole).toString(), name) << row;
+    }
 }
 
 TEST_F(RunningInstances, WorkerStatesFollowTheFarmsStateAndTheCounts) {

@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "model/SpacedItemDelegate.h"
+#include "ui/PlainText.h"
 
 namespace {
 
@@ -196,6 +197,26 @@ TEST_F(SpacedItemDelegateTest, KeptLayoutsStayBounded) {
         ASSERT_LE(delegate_->keptLayouts(), 4096) << round;
     }
     EXPECT_EQ(painted(7, 2), QString::number(499 * 100 + 7));
+}
+
+// A cell's text is shaped whole to be elided, measured and shown in a tool
+// tip: a farm's name of a megabyte held the window for seconds. It is
+// drawn, measured and told cut in its middle with its length.
+TEST_F(SpacedItemDelegateTest, ATextOfAMegabyteIsShapedCutWithItsLength) {
+    const QString huge =
+        QStringLiteral("head") + QString(1 << 20, QLatin1Char('N')) + QStringLiteral("tail");
+    model_.item(3, 0)->setText(huge);
+    tree_.setItemDelegate(delegate_);
+    const QString shown = delegate_->displayText(huge, QLocale());
+    EXPECT_LE(shown.size(), ui::kShownLineChars + 40);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("headNNN")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("NNNtail (%1 characters)").arg(huge.size())));
+    const QModelIndex index = model_.index(3, 0);
+    const QString painted = delegate_->paintedText(tree_.optionFor(index), index);
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_LE(painted.size(), shown.size());
+    // A short text is as it was.
+    EXPECT_EQ(delegate_->displayText(QStringLiteral("render01"), QLocale()), "render01");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "ScreenshotFolder.h"
 #include "api/VnApiPing.h"
 #include "core/VnIntro.h"
+#include "ui/PlainText.h"
 #include "ui/dialog/PingResultDialog.h"
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"
@@ -276,6 +277,17 @@ TEST(PingResultRows, RepliesBecomeRowTexts) {
             PingResultDialog::rowFromReply(c.answered, c.reply, c.ms);
         EXPECT_EQ(QStringList({r.ping, r.version, r.build, r.platform, r.ip, r.mac}), c.row)
             << c.reply.toStdString();
+    }
+    // Words of a megabyte, laid out whole to fit the columns, held the
+    // dialog and the window: they are cut in their middle with their length.
+    const QString word =
+        QStringLiteral("head") + QString(1 << 20, QLatin1Char('N')) + QStringLiteral("tail");
+    const PingResultDialog::PingRow r = PingResultDialog::rowFromReply(
+        true, QStringList{word, word, word, word, word}.join(QLatin1Char(' ')), 7);
+    for (const QString& text : {r.version, r.build, r.platform, r.ip, r.mac}) {
+        EXPECT_LE(text.size(), ui::kShownLineChars + 40);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("headNNN")));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("NNNtail (%1 characters)").arg(word.size())));
     }
 }
 

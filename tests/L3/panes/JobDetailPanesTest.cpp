@@ -24,6 +24,7 @@
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "farmsim/FarmSimRegistry.h"
+#include "ui/PlainText.h"
 #include "ui/SelectedJobFollower.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/util/JobPanes.h"
@@ -682,6 +683,68 @@ TEST_F(JobDetailPanesTest,
     const QStringList expected{QStringLiteral("Job ID: %1").arg(passed),
                                QStringLiteral("Job ID: %1").arg(last)};
     EXPECT_EQ(heads, expected);
+}
+
+// A farm may name a job with a megabyte: the pane lays its text out whole
+// at every showing, which held the GUI thread for minutes. The name shows
+// cut in its middle with its length, from the list's record and from the
+// job read again alike, and so do a package value and a callback's code.
+TEST_F(JobDetailPanesTest, AJobNamedWithAMegabyteShowsItsNameCutWithItsLength) {
+    const int id = ids_[0];
+    const QString name =
+        QStringLiteral("head") + QString(1 << 20, QLatin1Char('N')) + QStringLiteral("tail");
+    auto record = listRecord(id);
+    record->name = name;
+    auto reRead = farmJob(id);
+    reRead->name = name;
+    QSignalSpy built(&panes(), &ui::panes::JobDetailPanes::propertiesTextBuilt);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QString text = propertiesText();
+        EXPECT_TRUE(text.startsWith(propertiesHead(id))) << text.left(200).toStdString();
+        int longest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            longest = qMax(longest, line.size());
+        }
+        EXPECT_LE(longest, ui::kShownLineChars + 40);
+        const QString shownName = QStringLiteral("Name: %1").arg(name);
+        EXPECT_TRUE(text.contains(QStringLiteral("\nName: headNNN")));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("NNNtail (%1 characters)\n").arg(shownName.size())))
+            << text.mid(text.indexOf(QStringLiteral("tail")) - 20, 60).toStdString();
+    };
+    panes().showListRecord(record);
+    check("the list's record");
+    panes().fillProperties(reRead);
+    ASSERT_TRUE(spinUntil([&] { return built.count() == 1; }, 15000));
+    check("the job read again");
+
+    // A package value of that size shows so cut in its table; the record
+    // keeps it whole.
+    type::VornPackage scene;
+    scene.name = QStringLiteral("scene");
+    scene.value = name;
+    record->packages = {scene};
+    panes().fillPackage(record);
+    const QStringList shown = rows(package_);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_LE(shown.first().size(), ui::kShownLineChars + 40);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("scene=headNNN")));
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("NNNtail (%1 characters)").arg(name.size())));
+    EXPECT_EQ(record->packages.first().value, name);
+
+    // So is a callback's code of that size in Job Callbacks.
+    type::VornCallback callback;
+    callback.code = name;
+    record->callbacks = {callback};
+    panes().fillCallbacks(record);
+    const QString code = callbacks_->textView()->toPlainText();
+    int longest = 0;
+    for (const QString& line : code.split(QLatin1Char('\n'))) {
+        longest = qMax(longest, line.size());
+    }
+    EXPECT_LE(longest, ui::kShownLineChars + 40);
+    EXPECT_TRUE(code.contains(QStringLiteral("NNNtail (%1 characters)\n").arg(name.size())));
 }
 
 }  // namespace

@@ -71,11 +71,13 @@ PingResultDialog::PingRow PingResultDialog::rowFromReply(bool answered, const QS
         return row;
     }
     row.ping = QStringLiteral("%1ms").arg(ms);
-    row.ip = parts[0];
-    row.mac = parts[1];
-    row.version = parts[2];
-    row.build = parts[3];
-    row.platform = parts[4];
+    // The worker's words may be of any length: the dialog fits each column
+    // to its texts, laid out whole.
+    row.ip = ui::boundedLines(parts[0]);
+    row.mac = ui::boundedLines(parts[1]);
+    row.version = ui::boundedLines(parts[2]);
+    row.build = ui::boundedLines(parts[3]);
+    row.platform = ui::boundedLines(parts[4]);
     return row;
 }
 

@@ -8,6 +8,7 @@
 #include "context/FarmContext.h"
 #include "logging/GuardedTask.h"
 #include "python/VornPython.h"
+#include "ui/PlainText.h"
 #include "ui/util/JobPanes.h"
 #include "ui/widget/panels/PropertiesWidget.h"
 #include "ui/widget/viewers/FixedWidthText.h"
@@ -101,7 +102,7 @@ void JobDetailPanes::applySections(widget::PropertiesWidget* pane,
 
 void JobDetailPanes::setPropertiesText(const QString& text) {
     if (properties_) {
-        properties_->setPlainText(text);
+        properties_->setPlainText(ui::boundedLines(text));
         properties_->setFont(config::InternalConfigManager::fixedFont());
     }
 }

@@ -9,6 +9,7 @@
 
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
+#include "ui/PlainText.h"
 
 namespace ui {
 namespace widget {
@@ -26,11 +27,13 @@ void TableItemSetter::setItem(int row, const QString& key, const QString& value,
             font.setPixelSize(font.pixelSize() + 2);
         }
     }
-    auto* keyItem = new QTableWidgetItem(key);
+    // The farm's keys and values may be of any length; a cell's whole text
+    // is laid out each time its row is fitted and painted.
+    auto* keyItem = new QTableWidgetItem(ui::boundedLines(key));
     keyItem->setData(Qt::FontRole, font);
     table_->setItem(row, 0, keyItem);
     if (!value.isEmpty()) {
-        auto* valueItem = new QTableWidgetItem(value);
+        auto* valueItem = new QTableWidgetItem(ui::boundedLines(value));
         valueItem->setData(Qt::FontRole, font);
         table_->setItem(row, 1, valueItem);
     }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "config/InternalConfigManager.h"
+#include "ui/PlainText.h"
 
 namespace ui {
 namespace widget {
@@ -29,7 +30,9 @@ FixedWidthText::~FixedWidthText() = default;
 void FixedWidthText::setText(const QString& text) {
     textView_->setUpdatesEnabled(false);
     document_->setDefaultFont(config::InternalConfigManager::fixedFont());
-    document_->setPlainText(text);
+    // The farm's callbacks and history may hold a line of any length, laid
+    // out whole at each showing.
+    document_->setPlainText(ui::boundedLines(text));
     textView_->setUpdatesEnabled(true);
     QTextCursor cursor = textView_->textCursor();
     cursor.movePosition(QTextCursor::Start);
