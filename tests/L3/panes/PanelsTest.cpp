@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -405,6 +407,45 @@ int symbolPixels(const QImage& image) {
 // Under each shipped theme the refresh button shows its symbol whole, at
 // the size it asks for, with its tool tip: the themes' padding for tool
 // buttons once squeezed it to a dot.
+// Counts the cells a view asks the size of: what a column's fit measures.
+class SizeCountingDelegate : public QStyledItemDelegate {
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++asked;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int asked = 0;
+};
+
+TEST_F(RunningInstancesPanel, AFitMeasuresTheRowsInSightAndAFewMoreWhateverTheListHolds) {
+    // A farm of thousands of running instances: each fit (at every load,
+    // so at every job chosen) measured a thousand rows of every column on
+    // the window's thread, most of what a right click at 100,000 jobs
+    // waited for before its menu showed.
+    initPanelResources();
+    auto source = model::DataModelManager::runningInstanceModel();
+    QStandardItemModel many(5000, 4);
+    for (int row = 0; row < many.rowCount(); ++row) {
+        for (int column = 0; column < many.columnCount(); ++column) {
+            many.setItem(row, column, new QStandardItem(QString::number(row * 7 + column)));
+        }
+    }
+    SizeCountingDelegate counting;
+    ui::widget::RunningInstancesWidget panel(nullptr);
+    panel.resize(600, 400);
+    QTreeView* tree = panel.runningInstancesList();
+    tree->setItemDelegate(&counting);
+    tree->setModel(&many);
+    counting.asked = 0;
+    emit source->loaded(true);  // the rows are in: the panel fits its columns
+    EXPECT_GT(counting.asked, 0) << "no column was fitted";
+    EXPECT_LE(counting.asked, many.columnCount() * 300)
+        << "a fit measured " << counting.asked / many.columnCount() << " rows a column of "
+        << many.rowCount();
+    tree->setModel(panel.runningInstancesModel());
+    tree->setItemDelegate(nullptr);
+}
+
 TEST_F(RunningInstancesPanel, RefreshButtonShowsItsSymbolUnderEveryShippedTheme) {
     initPanelResources();
     ui::widget::RunningInstancesWidget panel(nullptr);

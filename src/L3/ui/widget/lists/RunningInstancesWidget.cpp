@@ -1,5 +1,6 @@
 #include "ui/widget/lists/RunningInstancesWidget.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QToolButton>
 #include <QTreeView>
@@ -8,6 +9,7 @@
 #include "model/DataModelManager.h"
 #include "model/RunningInstanceModel.h"
 #include "ui/ThemeManager.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/lists/DockIcons.h"
 #include "ui_RunningInstancesWidget.h"
 
@@ -33,6 +35,11 @@ RunningInstancesWidget::RunningInstancesWidget(QWidget* parent)
 
     ui_->runningInstancesTree->sortByColumn(0, Qt::AscendingOrder);
     ui_->runningInstancesTree->setModel(proxy_);
+    // A fit runs at every load, so at every job chosen: as in the lists,
+    // it measures the rows in sight and a few more, not a thousand of a
+    // farm's thousands of running instances on the window's thread.
+    ui_->runningInstancesTree->header()->setResizeContentsPrecision(
+        CustomModelViewDock::fitMeasuredRows);
     fitColumns();
     source->elapsedTicker()->watchView(ui_->runningInstancesTree);
     // The rows arrive after the background load: fit them then.
