@@ -120,8 +120,8 @@ int colourSlot(const std::string& name) {
 /// the third colour 0: taken for grey and alpha, such a frame showed its
 /// red as a grey picture.
 void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& background) {
-    const OIIO::ImageSpec& spec = buffer.spec();
-    const int channels = spec.nchannels;
+    const OIIO::ImageSpec& header = buffer.spec();
+    const int channels = header.nchannels;
     std::vector<int> colour;
     for (int c = 0; c < channels && colour.size() < 3; ++c) {
         if (c != alpha) {
@@ -132,8 +132,8 @@ void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& b
     std::vector<int> place(colour.size());
     int outChannels = colour.size() >= 3 ? 3 : 1;
     if (colour.size() == 2) {
-        const int first = colourSlot(spec.channelnames[size_t(colour[0])]);
-        const int second = colourSlot(spec.channelnames[size_t(colour[1])]);
+        const int first = colourSlot(header.channelnames[size_t(colour[0])]);
+        const int second = colourSlot(header.channelnames[size_t(colour[1])]);
         if (first >= 0 && second >= 0 && first != second) {
             outChannels = 3;
             place = {first, second};
@@ -148,13 +148,13 @@ void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& b
     if (alpha < 0 && int(colour.size()) == outChannels && channels == outChannels) {
         return;  // nothing to place or composite
     }
-    OIIO::ImageBuf result(OIIO::ImageSpec(spec.width, spec.height, outChannels, spec.format));
-    std::vector<float> in(size_t(spec.width) * channels);
-    std::vector<float> out(size_t(spec.width) * outChannels);
-    for (int y = spec.y; y < spec.y + spec.height; ++y) {
-        const OIIO::ROI row(spec.x, spec.x + spec.width, y, y + 1, 0, 1, 0, channels);
+    OIIO::ImageBuf result(OIIO::ImageSpec(header.width, header.height, outChannels, header.format));
+    std::vector<float> in(size_t(header.width) * channels);
+    std::vector<float> out(size_t(header.width) * outChannels);
+    for (int y = header.y; y < header.y + header.height; ++y) {
+        const OIIO::ROI row(header.x, header.x + header.width, y, y + 1, 0, 1, 0, channels);
         buffer.get_pixels(row, OIIO::TypeDesc::FLOAT, in.data());
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < header.width; ++x) {
             const float* pixel = &in[size_t(x) * channels];
             float uncovered = 0.0f;
             if (alpha >= 0) {
@@ -171,7 +171,7 @@ void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& b
                 }
             }
         }
-        const OIIO::ROI line(0, spec.width, y - spec.y, y - spec.y + 1, 0, 1, 0, outChannels);
+        const OIIO::ROI line(0, header.width, y - header.y, y - header.y + 1, 0, 1, 0, outChannels);
         result.set_pixels(line, OIIO::TypeDesc::FLOAT, out.data());
     }
     buffer = std::move(result);

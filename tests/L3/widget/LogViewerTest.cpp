@@ -561,7 +561,7 @@ TEST_F(LogViewerTest, AHugeLineIsShownCutBesideItsNumberAndCopiedWhole) {
 // number each time, holding the window for half a second at each look.
 TEST_F(LogViewerTest, AHugeLineCostsARenderNoMoreThanAShortOne) {
     viewer_->show();
-    const QString huge = QString(20 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral(" ERROR");
+    const QString huge = QString(20 * 1024 * 1024, QLatin1Char('#')) + QStringLiteral(" ERROR");
     viewer_->setText({"before the long line", huge, "after the long line"});
     settle();
     QCheckBox* numbers = viewer_->findChild<QCheckBox*>();
@@ -584,7 +584,7 @@ TEST_F(LogViewerTest, AHugeLineCostsARenderNoMoreThanAShortOne) {
     EXPECT_LT(renders, baseline / 4) << kRenders << " renders took " << renders / 1000000
                                      << " ms, making the line " << baseline / 1000000 << " ms";
     EXPECT_TRUE(viewer_->document()->findBlockByNumber(1).text().startsWith(
-        numbers->isChecked() ? QStringLiteral("2:  xxx") : QStringLiteral("xxx")));
+        numbers->isChecked() ? QStringLiteral("2:  ###") : QStringLiteral("###")));
 }
 
 TEST_F(LogViewerTest, AStaleFilterEvaluationIsDroppedAndTheNewestIsShown) {

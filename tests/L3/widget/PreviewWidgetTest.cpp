@@ -403,7 +403,8 @@ TEST_F(PreviewWidgetTest, SlowFramesAreReadOffTheGuiThreadAndLateOnesDropped) {
 // A new sequence's frames are measured from their headers off the GUI
 // thread: a header read held by a slow file server leaves the window's timer
 // running while the view says what it reads, and a frame without a readable
-// header, or without a file, is said in the view over its placeholder.
+// header, or without a file, is said in the view over the picture shown
+// for a frame that cannot be read.
 TEST_F(PreviewWidgetTest, HeadersAreReadOffTheGuiThreadAndTheirFailuresSaid) {
     const QString first = frame(QStringLiteral("hdr/f.0001.png"), 1);
     const QString broken = QString::fromStdString(temp_.path()) + QStringLiteral("/hdr/f.0002.png");

@@ -415,8 +415,8 @@ void Previewer::setFrame(int frame) {
                 }
                 read.size = size.isEmpty() ? QSize() : size;
                 if (size.isEmpty()) {
-                    // Shown as the manager's placeholder of a missing or
-                    // unreadable file.
+                    // Shown as the image manager's picture for a missing or
+                    // unreadable file, which has that picture's size.
                     size = image::ImageManager::utilityImageSize();
                 }
             }
