@@ -12,9 +12,12 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QPointer>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "TestImages.h"
 #include "config/Constants.h"
 #include "image/ImageManager.h"
+#include "process/ProcessEngine.h"
 #include "ui/widget/viewers/ThumbnailViewer.h"
 
 namespace {
@@ -31,6 +35,43 @@ namespace {
 using ui::widget::ThumbnailViewer;
 
 const QString thumbnailer = config::constants::imageCategoryThumbnailer;
+
+// Every thread of the thumbnails' pool kept busy until release(), so that
+// the loads asked for meanwhile wait in its queue.
+class HeldPool {
+public:
+    HeldPool() {
+        const QString name = image::ImageManager::poolName(thumbnailer);
+        process::ProcessEngine::processTask(name, new Blocker(&gate_, &started_));
+        pool_ = process::ProcessEngine::pool(name);
+        threads_ = std::max(1, pool_->maxThreadCount());
+        for (int i = 1; i < threads_; ++i) {
+            process::ProcessEngine::processTask(name, new Blocker(&gate_, &started_));
+        }
+        EXPECT_TRUE(vntest::spinUntil([this] { return started_.load() == threads_; }, 10000));
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        gate_.release(threads_ - released_);
+        released_ = threads_;
+    }
+
+private:
+    struct Blocker : QRunnable {
+        Blocker(QSemaphore* gate, std::atomic<int>* started) : gate(gate), started(started) {}
+        void run() override {
+            ++*started;
+            gate->acquire();
+        }
+        QSemaphore* gate;
+        std::atomic<int>* started;
+    };
+    QSemaphore gate_;
+    std::atomic<int> started_{0};
+    std::shared_ptr<QThreadPool> pool_;
+    int threads_ = 1;
+    int released_ = 0;
+};
 
 class ThumbnailViewerTest : public ::testing::Test {
 protected:
@@ -143,6 +184,10 @@ TEST_F(ThumbnailViewerTest, OneDirectoryHasNoHeaderAndMissingFramesAreNamed) {
 
 TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
     const QString path = frame(QStringLiteral("d/d0.png"), Qt::magenta);
+    // The loads are held until the slots have been looked at: a small
+    // picture read on an idle pool thread can be ready before addImage asks,
+    // and a ready picture goes into its slot at once.
+    HeldPool held;
     viewer_->addImage(path);
     viewer_->addImage(path);  // twice: only the second slot gets the picture
     viewer_->layoutThumbnails(true);
@@ -156,6 +201,7 @@ TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
     for (QGraphicsItem* item : scene_.items()) {
         EXPECT_EQ(qgraphicsitem_cast<QGraphicsPixmapItem*>(item), nullptr);
     }
+    held.release();
     // Arrived is in the scene: a load that finished between the two adds
     // gives the second slot its picture at once, before the announcement.
     ASSERT_TRUE(vntest::spinUntil(
