@@ -221,25 +221,21 @@ std::optional<SubmissionPlugin::ExistingJob> SubmissionPlugin::waitForExistingJo
     // The answer reaches this wait only while it lives: one that comes
     // after a cancel is dropped with the waiter.
     QObject waiter;
+    const auto finish = [&](ExistingJob read) {
+        answer = std::move(read);
+        quiet.quit();
+        if (box) {
+            box->accept();
+        }
+    };
     logging::runGuardedTask(
-        &waiter, QString(), [jobId] { return readExistingJob(jobId); },
-        [&](ExistingJob read) {
-            answer = std::move(read);
-            quiet.quit();
-            if (box) {
-                box->accept();
-            }
-        },
-        [&, jobId](const QString& why) {
+        &waiter, QString(), [jobId] { return readExistingJob(jobId); }, finish,
+        [finish, jobId](const QString& why) {
             ExistingJob read;
             read.id = jobId;
             read.failure =
                 QStringLiteral("Job %1 could not be read from the farm: %2").arg(jobId).arg(why);
-            answer = std::move(read);
-            quiet.quit();
-            if (box) {
-                box->accept();
-            }
+            finish(std::move(read));
         });
     {
         // Most answers come at once: the window paints and turns its timers
