@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "util/DisplayText.h"
+
 namespace ui {
 
 QString asWritten(const QString& text) {
@@ -208,20 +210,7 @@ QString boundedLines(const QString& text, int maxChars) {
         if (length <= bound) {
             out += text.midRef(start, length);
         } else {
-            // A cut never parts the two halves of a character outside the
-            // basic plane.
-            int head = bound / 2;
-            if (text.at(start + head - 1).isHighSurrogate()) {
-                --head;
-            }
-            int tail = end - bound / 2;
-            if (text.at(tail).isLowSurrogate()) {
-                ++tail;
-            }
-            out += text.midRef(start, head);
-            out += QStringLiteral(" \u2026 ");
-            out += text.midRef(tail, end - tail);
-            out += QStringLiteral(" (%1 characters)").arg(length);
+            out += ::util::cutLine(QStringView(text).mid(start, length), bound);
         }
         if (end < text.size()) {
             out += QLatin1Char('\n');

@@ -63,4 +63,22 @@ QString quantityText(double value, Unit unit) {
     return numberText(value) + unitSuffix(unit, value);
 }
 
+QString cutLine(QStringView line, int maxChars) {
+    const int bound = qMax(2, maxChars);
+    const int length = int(line.size());
+    if (length <= bound) {
+        return line.toString();
+    }
+    int head = bound / 2;
+    if (line.at(head - 1).isHighSurrogate()) {
+        --head;
+    }
+    int tail = length - bound / 2;
+    if (line.at(tail).isLowSurrogate()) {
+        ++tail;
+    }
+    return line.left(head).toString() + QStringLiteral(" \u2026 ") + line.mid(tail).toString() +
+           QStringLiteral(" (%1 characters)").arg(length);
+}
+
 }  // namespace util

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 namespace util {
@@ -39,5 +40,13 @@ QString unitSuffix(Unit unit, double value);
 
 /// A number with its unit: "60 s", "1.5 min", "0 days", "2048 MB".
 QString quantityText(double value, Unit unit);
+
+/// A line of more than `maxChars` characters cut in its middle: its first
+/// and last characters either side of " \u2026 " and its length in
+/// characters after it ("head \u2026 tail (1048576 characters)"); a shorter
+/// one as it is. A cut never parts the two halves of a character outside
+/// the basic plane. Texts the farm sends may be of any length, and Qt lays
+/// out a text whole wherever it is shown.
+QString cutLine(QStringView line, int maxChars);
 
 }  // namespace util

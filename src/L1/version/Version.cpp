@@ -6,6 +6,7 @@
 
 #include "config/Constants.h"
 #include "logging/LongTaskRunner.h"
+#include "util/DisplayText.h"
 
 namespace version {
 
@@ -66,11 +67,13 @@ QList<QPair<QString, QString>> versionInformation() {
     QList<QPair<QString, QString>> pairs;
     if (info.contains(config::constants::supervisorAddress)) {
         pairs.append({QStringLiteral("Supervisor"),
-                      info.value(config::constants::supervisorAddress).toString()});
+                      ::util::cutLine(info.value(config::constants::supervisorAddress).toString(),
+                                      kShownSupervisorChars)});
     }
     if (info.contains(config::constants::supervisorVersion)) {
         pairs.append({QStringLiteral("Supervisor Version"),
-                      info.value(config::constants::supervisorVersion).toString()});
+                      ::util::cutLine(info.value(config::constants::supervisorVersion).toString(),
+                                      kShownSupervisorChars)});
     }
     return pairs;
 }
@@ -90,8 +93,13 @@ QString buildVersionString() {
         logging::runLongTask(lookupThresholdMs, [&] { found = lookup(address); });
         host = found.isEmpty() ? address : found;
     }
+    // The supervisor's word and the name it goes by, of any length: a
+    // megabyte of them made a title the window manager and the error report
+    // carried whole.
     const QString text =
-        QStringLiteral("%1 [Supervisor %2: %3]").arg(programVersion(), supervisorVersion, host);
+        QStringLiteral("%1 [Supervisor %2: %3]")
+            .arg(programVersion(), ::util::cutLine(supervisorVersion, kShownSupervisorChars),
+                 ::util::cutLine(host, kShownSupervisorChars));
     info.insert(keyHostname, host);
     info.insert(keyReleaseString, releaseString);
     store->setValueSilently(info);

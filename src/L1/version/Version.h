@@ -30,6 +30,11 @@ public:
 /// title and the about box show.
 QString programVersion();
 
+/// The most characters of the supervisor's version, address or host name
+/// that versionString() and versionInformation() give whole; a longer one
+/// is cut in its middle and says its length (util::cutLine).
+constexpr int kShownSupervisorChars = 64;
+
 /// "7.5-2-23286 [Supervisor <version>: <host>]", built anew on every call.
 QString versionString();
 

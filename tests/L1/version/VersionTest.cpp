@@ -81,4 +81,31 @@ TEST_F(VersionTest, InformationPairsOnlyForPresentKeys) {
     }
 }
 
+// The supervisor's words may be of any length: the title, the error report
+// and the about box carry each cut in its middle with its length, and the
+// stored information keeps them whole.
+TEST_F(VersionTest, ASupervisorsLongWordsAreCutInTheTextsShown) {
+    const QString word = QStringLiteral("head") + QString(1 << 20, 'v') + QStringLiteral("tail");
+    setHostLookup([&](const QString&) { return QStringLiteral("h") + QString(1 << 20, 'n'); });
+    setInfo({{"address", word}, {"version", word}});
+    const QString text = version::versionString();
+    EXPECT_LE(text.size(), 3 * version::kShownSupervisorChars + 120) << text.size();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("7.5-2-23286 [Supervisor headvvv")))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("vvvtail (%1 characters): hnnn").arg(word.size())))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("nnn (%1 characters)]").arg((1 << 20) + 1)))
+        << text.right(200).toStdString();
+    EXPECT_EQ(supervisorInformation()->value().value("hostname").toString().size(), (1 << 20) + 1);
+    for (const auto& pair : version::versionInformation()) {
+        EXPECT_LE(pair.second.size(), version::kShownSupervisorChars + 40)
+            << pair.first.toStdString();
+        EXPECT_TRUE(
+            pair.second.endsWith(QStringLiteral("vvvtail (%1 characters)").arg(word.size())))
+            << pair.first.toStdString();
+    }
+    EXPECT_EQ(version::versionInformation().size(), 2);
+    EXPECT_EQ(supervisorInformation()->value().value("version").toString(), word);
+}
+
 }  // namespace

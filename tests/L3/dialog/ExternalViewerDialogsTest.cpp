@@ -14,11 +14,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
+#include <vector>
 
 #include "BuildPaths.h"
 #include "ModalSteps.h"
@@ -68,6 +71,16 @@ QStringList rowNames(ConfigureExternalViewersDialog& d) {
         names << (label ? label->text() : QStringLiteral("<no label>"));
     }
     return names;
+}
+
+/// "name executable on|off" per viewer, in name order.
+QStringList described(const Viewers& viewers) {
+    QStringList out;
+    for (const ExternalViewer& v : viewers) {
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(v.name(), v.executable(), v.enabled() ? QStringLiteral("on") : "off");
+    }
+    return out;
 }
 
 QCheckBox* enableBox(ConfigureExternalViewersDialog& d, int row) {
@@ -401,7 +414,7 @@ TEST(ExternalViewersSetting, PreferencesButtonRoundTripKeepsQuotesAndUnreadableE
               QVariant("true%SEPARATOR%/bin/new%SEPARATOR%||INVERTED_COMMAS||{FRAME_PATH}"
                        "||INVERTED_COMMAS||"));
 
-    // An empty setting opens an empty table and writes an empty map back.
+    // An empty setting opens an empty table and stays empty.
     setting->setValue(QVariantMap(), false);
     ModalSteps close(
         {ModalSteps::on<ConfigureExternalViewersDialog>([&](ConfigureExternalViewersDialog* d) {
@@ -411,6 +424,85 @@ TEST(ExternalViewersSetting, PreferencesButtonRoundTripKeepsQuotesAndUnreadableE
     ui::dialog::editExternalViewersSetting(nullptr);
     EXPECT_TRUE(seenRows.isEmpty());
     EXPECT_TRUE(setting->value().toMap().isEmpty());
+}
+
+// The list is stored whole under one key that the user's other programs
+// write too: what the user changed while the dialog was open goes into
+// the list as it stands when it closes, and what the others wrote
+// meanwhile stays (written back whole, the list read at the opening
+// dropped their viewers and brought back those they removed).
+TEST(ExternalViewersSetting, AnotherProgramsEditsWhileTheDialogIsOpenAreKept) {
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    auto setting = config::ConfigManager::config(config::constants::configUIExternalViewers);
+    const ExternalViewer a("a", "/bin/a", "{FRAME_PATH}", true);
+    const ExternalViewer b("b", "/bin/b", "{FRAME_PATH}", true);
+    const ExternalViewer c("c", "/bin/c", "{FRAME_PATH}", true);
+    ExternalViewer aOff = a;
+    aOff.setEnabled(false);
+    auto press = [](const char* button) {
+        return ModalSteps::on<ConfigureExternalViewersDialog>(
+            [button](ConfigureExternalViewersDialog* d) {
+                d->findChild<QToolButton*>(button)->released();
+            });
+    };
+    auto closeTable =
+        ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+        });
+    struct Case {
+        const char* what;
+        // What the user does once the other program has written.
+        QList<ModalSteps::Step> user;
+        Viewers expected;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"closed without a change", {closeTable}, {{"a", a}, {"c", c}}, false},
+        {"a viewer added",
+         {press("addExternalViewButton"), fillViewer("d", "/bin/d", "{FRAME_PATH}"), closeTable},
+         {{"a", a}, {"c", c}, {"d", ExternalViewer("d", "/bin/d", "{FRAME_PATH}", true)}},
+         true},
+        {"a viewer removed",
+         {ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
+              d->findChild<QTableWidget*>()->selectRow(0);  // "a"
+              d->findChild<QToolButton*>("removeExternalViewerButton")->released();
+          }),
+          closeTable},
+         {{"c", c}},
+         true},
+        {"a viewer switched off",
+         {ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
+             enableBox(*d, 0)->setChecked(false);  // "a"
+             d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+         })},
+         {{"a", aOff}, {"c", c}},
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        setting->setValue(::util::externalViewersToStored({{"a", a}, {"b", b}}), false);
+        // The other program adds "c" and removes "b" while the table is open.
+        QList<ModalSteps::Step> all = {
+            ModalSteps::on<ConfigureExternalViewersDialog>([&](ConfigureExternalViewersDialog* d) {
+                EXPECT_EQ(rowNames(*d), (QStringList{"a", "b"}));
+                const std::shared_ptr<QSettings> file =
+                    config::InternalConfigManager::settings(false);
+                file->setValue(config::constants::configUIExternalViewers.key,
+                               ::util::externalViewersToStored({{"a", a}, {"c", c}}));
+                file->sync();
+            })};
+        all += k.user;
+        ModalSteps steps(all);
+        int changes = 0;
+        QObject context;
+        QObject::connect(setting.get(), &config::IConfig::valueChanged, &context,
+                         [&] { ++changes; });
+        ui::dialog::editExternalViewersSetting(nullptr);
+        EXPECT_TRUE(steps.finished());
+        EXPECT_EQ(described(::util::externalViewersFromStored(setting->value().toMap())),
+                  described(k.expected));
+        EXPECT_EQ(changes, k.written ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -13,10 +13,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolTip>
+#include <functional>
+#include <memory>
 
 #include "BuildPaths.h"
 #include "ClientFarmFixture.h"
@@ -43,6 +47,11 @@ QString labelText(QWidget& dialog, const char* name) {
 bool detailsShown(QWidget& dialog) {
     auto* frame = dialog.findChild<QFrame*>(QStringLiteral("detailsFrame"));
     return frame != nullptr && !frame->isHidden();
+}
+
+// Waits for a single-ping dialog's answer.
+bool answered(const ui::dialog::PingDialog& dialog) {
+    return vntest::waitUntil([&] { return dialog.answered(); });
 }
 
 bool failureShown(QWidget& dialog) {
@@ -102,6 +111,7 @@ class PingDialogsTest : public ClientFarmTest {};
 TEST_F(PingDialogsTest, SupervisorPingFillsVersionPlatformAndAddressesWithoutTouchingTheTimeout) {
     vnsettimeout(4321);
     ui::dialog::PingSupervisorDialog dialog;
+    ASSERT_TRUE(answered(dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vorn! Supervisor"));
     EXPECT_FALSE(failureShown(dialog));
     EXPECT_TRUE(detailsShown(dialog));
@@ -130,6 +140,7 @@ TEST_F(PingDialogsTest, SupervisorReplyOfTenWordsOrFewerLeavesTheValuesEmpty) {
         gIntroWords = c.introWords;
         sim().handle(400, shortIntro, FarmSimPeer::kSupervisor);
         ui::dialog::PingSupervisorDialog dialog;
+        ASSERT_TRUE(answered(dialog));
         EXPECT_TRUE(detailsShown(dialog)) << c.introWords;
         EXPECT_EQ(labelText(dialog, "versionLabel"), c.version) << c.introWords;
         EXPECT_EQ(labelText(dialog, "platformLabel"), c.platform) << c.introWords;
@@ -170,6 +181,7 @@ TEST_F(PingDialogsTest, TheSupervisorsWordsShowAsWrittenAndTheDialogStaysReadabl
         gIntroText = QStringList{c.version, c.build, c.platform, "p", "p", "p", "p", "p", "p"};
         sim().handle(400, chosenIntro, FarmSimPeer::kSupervisor);
         ui::dialog::PingSupervisorDialog dialog;
+        ASSERT_TRUE(answered(dialog));
         ASSERT_TRUE(detailsShown(dialog));
         const QString version = QStringLiteral("%1 (build %2)").arg(c.version, c.build);
         const QList<std::pair<const char*, QString>> expected = {{"versionLabel", version},
@@ -194,6 +206,7 @@ TEST_F(PingDialogsTest, TheSupervisorsWordsShowAsWrittenAndTheDialogStaysReadabl
     }
     // The local worker's dialog shows its worker's words the same way.
     ui::dialog::PingWorkerDialog worker;
+    ASSERT_TRUE(answered(worker));
     for (const char* name : {"versionLabel", "platformLabel"}) {
         auto* label = worker.findChild<QLabel*>(QString::fromLatin1(name));
         ASSERT_NE(label, nullptr) << name;
@@ -204,6 +217,7 @@ TEST_F(PingDialogsTest, TheSupervisorsWordsShowAsWrittenAndTheDialogStaysReadabl
 TEST_F(PingDialogsTest, LocalWorkerPingShowsVersionAndPlatform) {
     vnsettimeout(4321);
     ui::dialog::PingWorkerDialog dialog;
+    ASSERT_TRUE(answered(dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vorn! Worker"));
     EXPECT_FALSE(failureShown(dialog));
     EXPECT_EQ(labelText(dialog, "versionLabel"), QStringLiteral("7.5-0 (build 20261201)"));
@@ -215,7 +229,9 @@ TEST_F(PingDialogsTest, LocalWorkerPingShowsVersionAndPlatform) {
 // its value begins ("Vorn! Version7.5-0" ran together), in both dialogs.
 TEST_F(PingDialogsTest, CaptionsStandApartFromTheirValues) {
     ui::dialog::PingWorkerDialog worker;
+    ASSERT_TRUE(answered(worker));
     ui::dialog::PingSupervisorDialog supervisor;
+    ASSERT_TRUE(answered(supervisor));
     for (QDialog* dialog : {static_cast<QDialog*>(&worker), static_cast<QDialog*>(&supervisor)}) {
         dialog->show();
         QCoreApplication::processEvents();
@@ -244,12 +260,107 @@ TEST_F(PingDialogsTest, SinglePingsOfAFarmThatIsGoneSayTheyFailed) {
     vnsettimeout(4321);
     farmGone();
     ui::dialog::PingSupervisorDialog supervisor;
+    ASSERT_TRUE(answered(supervisor));
     EXPECT_FALSE(detailsShown(supervisor));
     EXPECT_EQ(labelText(supervisor, "failureLabel"), QStringLiteral("Ping of supervisor failed."));
     ui::dialog::PingWorkerDialog worker;
+    ASSERT_TRUE(answered(worker));
     EXPECT_FALSE(detailsShown(worker));
     EXPECT_EQ(labelText(worker, "failureLabel"), QStringLiteral("Ping of local worker failed."));
     EXPECT_EQ(vngettimeout(), 4321);
+}
+
+namespace {
+// The two single-ping dialogs, made fresh for a case.
+struct SinglePing {
+    const char* what;
+    std::function<std::unique_ptr<ui::dialog::PingDialog>()> make;
+    QString version;
+};
+QList<SinglePing> singlePings() {
+    return {
+        {"supervisor", [] { return std::make_unique<ui::dialog::PingSupervisorDialog>(); },
+         QStringLiteral("7.5-0 (build 20261201)")},
+        {"local worker", [] { return std::make_unique<ui::dialog::PingWorkerDialog>(); },
+         QStringLiteral("7.5-0 (build 20261201)")},
+    };
+}
+}  // namespace
+
+// A farm that takes the ping and holds still: the dialog opens at once,
+// says it waits, turns its events (here its timer lets the farm go) and
+// shows the answer when it comes.
+TEST_F(PingDialogsTest, ASinglePingThatWaitsLeavesTheDialogAnswering) {
+    for (const SinglePing& c : singlePings()) {
+        SCOPED_TRACE(c.what);
+        auto held = sim().lock();
+        QElapsedTimer clock;
+        clock.start();
+        const std::unique_ptr<ui::dialog::PingDialog> dialog = c.make();
+        EXPECT_LT(clock.elapsed(), 1000) << "the dialog waited for the farm before it opened";
+        dialog->show();
+        EXPECT_FALSE(dialog->answered());
+        EXPECT_EQ(labelText(*dialog, "failureLabel"), QStringLiteral("Pinging..."));
+        EXPECT_FALSE(detailsShown(*dialog));
+        const QString dir = vntest::screenshotFolder();
+        QDir().mkpath(dir);
+        const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), '-');
+        EXPECT_TRUE(dialog->grab().save(QStringLiteral("%1/ping-%2-waiting.png").arg(dir, name)));
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            // A pause of its own length each round, so that the farm's
+            // release falls anywhere in the ping's wait.
+            if (++ticks >= 20 + QRandomGenerator::global()->bounded(10) && held.owns_lock()) {
+                held.unlock();
+            }
+        });
+        ticker.start();
+        ASSERT_TRUE(answered(*dialog));
+        ticker.stop();
+        if (held.owns_lock()) {
+            held.unlock();
+        }
+        EXPECT_GE(ticks, 20) << "the window turned no events while the ping waited";
+        EXPECT_TRUE(detailsShown(*dialog));
+        EXPECT_FALSE(failureShown(*dialog));
+        EXPECT_EQ(labelText(*dialog, "versionLabel"), c.version);
+        // Fitted again to the details, and fixed.
+        auto* version = dialog->findChild<QLabel*>(QStringLiteral("versionLabel"));
+        ASSERT_NE(version, nullptr);
+        EXPECT_GE(version->width(), version->minimumSizeHint().width());
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_TRUE(dialog->grab().save(QStringLiteral("%1/ping-%2-answered.png").arg(dir, name)));
+    }
+}
+
+// Closed while the farm holds the ping, the dialog goes at once; the ping
+// ends on its own, and its late answer reaches nobody.
+TEST_F(PingDialogsTest, ClosingASinglePingWhileItWaitsLeavesNothingBehind) {
+    for (const SinglePing& c : singlePings()) {
+        SCOPED_TRACE(c.what);
+        auto held = sim().lock();
+        QElapsedTimer clock;
+        {
+            clock.start();
+            std::unique_ptr<ui::dialog::PingDialog> dialog = c.make();
+            dialog->show();
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog->answered());
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+            EXPECT_FALSE(dialog->isVisible());
+            dialog.reset();
+            EXPECT_LT(clock.elapsed(), 500) << "opening and closing waited for the ping";
+        }
+        held.unlock();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+        vntest::waitUntil([] { return false; }, 50 + QRandomGenerator::global()->bounded(100));
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            EXPECT_EQ(qobject_cast<QDialog*>(window), nullptr)
+                << "a dialog is left: " << window->metaObject()->className();
+        }
+    }
 }
 
 TEST(PingResultRows, RepliesBecomeRowTexts) {

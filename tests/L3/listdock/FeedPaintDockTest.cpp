@@ -12,6 +12,8 @@
 #include "ListDockTestSupport.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
+#include "farm/WorkerColumns.h"
+#include "type/VornWorker.h"
 
 using ui::widget::CustomModelViewDock;
 using vntest::spinUntil;
@@ -125,6 +127,58 @@ TEST_F(FeedPaintDockTest, AFitThatFindsTheWidthItWantsResizesNothing) {
         EXPECT_EQ(view->columnWidth(0), fitted) << grouped;
         EXPECT_EQ(resized.count(), 0) << grouped << ": resized to the width it had";
     }
+}
+
+// The first column fits its names up to the width the other columns' fit
+// stops at: a worker named with a megabyte made it tens of thousands of
+// pixels wide and pushed every other column out of sight.
+TEST(FirstColumnFit, ANameOfAnyLengthFitsNoWiderThanTheListsWidestFit) {
+    vntest::installMemoryDockStore();
+    vntest::installTestLevels();
+    CustomModelViewDock::setPollEnabled(false);
+    const QString huge = QStringLiteral("w") + QString(1 << 20, QLatin1Char('m'));
+    const struct {
+        const char* what;
+        QStringList names;
+        bool cut;
+    } cases[] = {
+        {"ordinary names", {"render01", "render02"}, false},
+        {"a name of a megabyte", {"render01", huge}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList names = c.names;
+        CustomModelViewDock dock;
+        dock.init(
+            QStringLiteral("Workers"), QStringLiteral("worker"), ::util::workerColumns(),
+            [names] {
+                CustomModelViewDock::Rows rows;
+                for (const QString& name : names) {
+                    auto worker = std::make_shared<type::VornWorker>();
+                    worker->name = name;
+                    worker->state = QStringLiteral("idle");
+                    rows.insert(util::workerItemKey(*worker), util::workerItemData(worker));
+                }
+                return rows;
+            },
+            CustomModelViewDock::BackgroundFunction());
+        ASSERT_TRUE(spinUntil([&] { return !dock.reloading(); }));
+        vntest::DockModelTesters testers(dock);
+        dock.resize(800, 400);
+        dock.show();
+        ASSERT_TRUE(spinUntil([&] { return !dock.fitPending(); }));
+        QTreeView* view = dock.treeView();
+        view->setColumnWidth(0, 3);
+        dock.fitColumns();
+        const int contents = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0);
+        EXPECT_LE(view->columnWidth(0), CustomModelViewDock::maxWidenedColumnWidth);
+        if (c.cut) {
+            EXPECT_EQ(view->columnWidth(0), CustomModelViewDock::maxWidenedColumnWidth);
+        } else {
+            EXPECT_EQ(view->columnWidth(0), contents + 10) << "ordinary names fit whole";
+        }
+    }
+    CustomModelViewDock::setPollEnabled(true);
 }
 
 // Opening or closing groups, one or all of them at once, fits the first

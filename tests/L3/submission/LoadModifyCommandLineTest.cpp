@@ -1,12 +1,22 @@
 // Existing jobs in their forms, modification of selected jobs, and the
 // command-line submission modes, against the simulated farm.
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
+#include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
+#include "ScreenshotFolder.h"
 #include "SubmissionTestSupport.h"
 #include "api/VnApi.h"
 #include "bridge/Argument.h"
@@ -27,6 +37,27 @@ using plugin::pack::SubmissionPlugin;
 using subtest::BoxWatcher;
 using subtest::pythonValue;
 using subtest::runPython;
+
+/// Runs `step` once the modification's form is open: the window goes on
+/// turning its events while the job is read from the farm, so a step
+/// queued at once would come before the form. The poll goes with the
+/// widget, and runs the step anyway after ten seconds (its checks then
+/// say what is missing).
+void whenFormOpens(ui::widget::ModifyJobWidget& widget, std::function<void()> step) {
+    auto* poll = new QTimer(&widget);
+    poll->setInterval(5);
+    auto rounds = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, rounds, &widget, step] {
+        auto* p = widget.plugin();
+        const bool open = p != nullptr && p->view() != nullptr && p->view()->isVisible();
+        if (open || ++*rounds > 2000) {
+            poll->stop();
+            poll->deleteLater();
+            step();
+        }
+    });
+    poll->start();
+}
 
 class LoadModifyCommandLineTest : public subtest::SubmissionFarmTest {
 protected:
@@ -136,7 +167,7 @@ TEST_F(LoadModifyCommandLineTest, TwoJobsModifiedWithOneChangedFieldBothGetEvery
     const int b = submitJob("second", 200, "notes b");
     ui::widget::ModifyJobWidget widget({QString::number(a), QString::number(b)}, nullptr);
     BoxWatcher boxes;
-    QTimer::singleShot(0, [&widget] {
+    whenFormOpens(widget, [&widget] {
         auto* p = widget.plugin();
         ASSERT_NE(p, nullptr);
         ASSERT_NE(p->view(), nullptr);
@@ -189,7 +220,7 @@ TEST_F(LoadModifyCommandLineTest, TheWindowAnswersWhileTheFarmTakesAModification
             held.unlock();
         }
     });
-    QTimer::singleShot(0, [&] {
+    whenFormOpens(widget, [&] {
         auto* p = widget.plugin();
         ASSERT_NE(p, nullptr);
         ASSERT_NE(p->view(), nullptr);
@@ -212,6 +243,104 @@ TEST_F(LoadModifyCommandLineTest, TheWindowAnswersWhileTheFarmTakesAModification
     EXPECT_EQ(farmJob(id).value("priority").toInt(), 321);
 }
 
+// While the farm holds the read of the job to modify, the window goes on
+// turning its events (here its timer lets the farm go) and opens no form;
+// the form opens filled with the job once the answer comes.
+TEST_F(LoadModifyCommandLineTest, TheWindowAnswersWhileTheFarmReadsTheJobToModify) {
+    loadShipped("Command-line (single)");
+    const int id = submitJob("read_late", 100, "notes");
+    ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
+    BoxWatcher boxes;
+    auto held = farm_->sim().lock();
+    int ticks = 0;
+    bool openedWhileHeld = false;
+    // The farm lets go after a pause of its own length each run, before or
+    // after the wait shows its box.
+    const int release = 20 + QRandomGenerator::global()->bounded(40);
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (held.owns_lock() && widget.plugin() != nullptr) {
+            openedWhileHeld = true;
+        }
+        if (++ticks >= release && held.owns_lock()) {
+            held.unlock();
+        }
+    });
+    ticker.start();
+    QString shownName;
+    whenFormOpens(widget, [&] {
+        ticker.stop();
+        auto* p = widget.plugin();
+        ASSERT_NE(p, nullptr);
+        shownName = p->basicPages().value("Vorn Basics").value("Job Name")->stringValue();
+        p->view()->form()->cancelButton->click();
+    });
+    widget.modifyJobs();
+    ticker.stop();
+    if (held.owns_lock()) {
+        held.unlock();
+    }
+    EXPECT_GE(ticks, release) << "the window turned no events while the farm read the job";
+    EXPECT_FALSE(openedWhileHeld);
+    EXPECT_EQ(shownName, "read_late");
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.all().toStdString();
+}
+
+// A farm that holds the read still: the wait says so in a box whose Cancel
+// ends it. Nothing opens then, nothing is said, and the late answer loads
+// nothing into the job's form.
+TEST_F(LoadModifyCommandLineTest, CancellingTheReadOfAJobToModifyOpensNothing) {
+    auto registered = loadShipped("Command-line (single)");
+    ASSERT_TRUE(registered);
+    const int id = submitJob("never_opened", 100, "notes");
+    ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
+    BoxWatcher boxes;
+    auto held = farm_->sim().lock();
+    QString said;
+    int rounds = 0;
+    QTimer finder;
+    finder.setInterval(10 + QRandomGenerator::global()->bounded(10));
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("existingJobWait") && top->isVisible()) {
+                if (auto* label = top->findChild<QLabel*>()) {
+                    said = label->text();
+                }
+                const QString dir = vntest::screenshotFolder();
+                QDir().mkpath(dir);
+                top->grab().save(dir + QStringLiteral("/modify-reading-job.png"));
+                top->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                finder.stop();
+                return;
+            }
+        }
+        if (++rounds > 1000) {
+            finder.stop();
+            held.unlock();  // no box: the wait ends with the farm's answer
+        }
+    });
+    finder.start();
+    QElapsedTimer clock;
+    clock.start();
+    widget.modifyJobs();
+    const qint64 waited = clock.elapsed();
+    finder.stop();
+    EXPECT_EQ(said, QStringLiteral("Reading job %1 from the farm...").arg(id));
+    EXPECT_EQ(widget.plugin(), nullptr) << "a form opened";
+    EXPECT_LT(waited, 3000) << "the cancelled wait went on";
+    if (held.owns_lock()) {
+        held.unlock();
+    }
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+    vntest::spinUntil([] { return false; }, 50 + QRandomGenerator::global()->bounded(100));
+    EXPECT_FALSE(registered->fromLoadJob()) << "the late answer was loaded";
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.all().toStdString();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        EXPECT_NE(top->objectName(), QLatin1String("existingJobWait"));
+    }
+}
+
 // A job's value that its field cannot hold (the farm's -1, "not set", in
 // fields that start at 0) is shown bounded and said beside the field; the
 // job keeps its own value unless the user edits that field.
@@ -227,7 +356,7 @@ TEST_F(LoadModifyCommandLineTest, AValueTheFormCannotHoldIsKeptUnlessTheUserEdit
     // Priority set on every run; Retries edited by the user when given.
     auto modify = [id](const QString& priority, int retries) {
         ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
-        QTimer::singleShot(0, [&widget, priority, retries] {
+        whenFormOpens(widget, [&widget, priority, retries] {
             auto* p = widget.plugin();
             ASSERT_NE(p, nullptr);
             auto field = p->basicPages().value("Vorn Basics").value("Priority");
@@ -274,7 +403,7 @@ TEST_F(LoadModifyCommandLineTest, ModifyingAJobLeavesTheSubmitFormsValues) {
     for (const bool send : {false, true}) {
         SCOPED_TRACE(send ? "sent" : "cancelled");
         ui::widget::ModifyJobWidget widget({QString::number(other)}, nullptr);
-        QTimer::singleShot(0, [&widget, send] {
+        whenFormOpens(widget, [&widget, send] {
             auto* p = widget.plugin();
             ASSERT_NE(p, nullptr);
             auto* form = p->view()->form();
@@ -302,7 +431,7 @@ TEST_F(LoadModifyCommandLineTest, ModifyingASingleCommandJobLogsNoError) {
                          [&](const PythonQtError& error) { pythonErrors << error.traceback; });
     ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
     bool opened = false;
-    QTimer::singleShot(0, [&widget, &opened] {
+    whenFormOpens(widget, [&widget, &opened] {
         auto* p = widget.plugin();
         ASSERT_NE(p, nullptr);
         ASSERT_NE(p->view(), nullptr);
@@ -327,7 +456,7 @@ TEST_F(LoadModifyCommandLineTest, AJobOfNoKnownTypeIsModifiedThroughTheBasicFiel
     runPython("_new = vn.submit({'name': 'foreign', 'priority': 7, 'prototype': 'otherapp'})[0]\n");
     const int id = pythonValue("_new['id']").toInt();
     ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
-    QTimer::singleShot(0, [&widget] {
+    whenFormOpens(widget, [&widget] {
         auto* p = widget.plugin();
         ASSERT_NE(p, nullptr);
         auto name = p->basicPages().value("Vorn Basics").value("Job Name");
@@ -358,7 +487,7 @@ TEST_F(LoadModifyCommandLineTest, AModifyTheFarmRefusesSaysWhichJobsAndWhy) {
     }
     auto modify = [this](const QStringList& ids, const QString& priority, bool stopFarm = false) {
         ui::widget::ModifyJobWidget widget(ids, nullptr);
-        QTimer::singleShot(0, [this, &widget, priority, stopFarm] {
+        whenFormOpens(widget, [this, &widget, priority, stopFarm] {
             auto* p = widget.plugin();
             ASSERT_NE(p, nullptr);
             auto field = p->basicPages().value("Vorn Basics").value("Priority");

@@ -85,9 +85,14 @@ QVariantList VornUI::selectedRunningInstances() const {
 }
 
 void VornUI::openSubmit(int jobId) const {
+    // Read on the pool, the window answering meanwhile.
+    const auto read = pack::SubmissionPlugin::waitForExistingJob(jobId);
+    if (!read) {
+        return;  // the user stopped waiting: nothing opens
+    }
     QString failure;
     std::shared_ptr<pack::SubmissionPlugin> loaded =
-        pack::SubmissionPlugin::loadExistingJob(jobId, false, &failure);
+        pack::SubmissionPlugin::loadJob(*read, false, &failure);
     if (loaded) {
         loaded->run(QVariant());
         return;

@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bridge/PagedArgumentMap.h"
 #include "plugin/IPlugin.h"
@@ -88,9 +89,33 @@ public:
     /// Gives the fields back the values they held before a job was loaded
     /// into them (the user's last values) and forgets the job.
     void restoreValuesBeforeLoad();
-    /// The submission plug-in of farm job `jobId`, loaded with the job's
-    /// values; null when the farm did not give the job (then `failure`, when
-    /// given, says why) or no plug-in fits.
+    /// What the farm gave for an existing job: its fields as vn.jobinfo
+    /// gives them, or why there are none.
+    struct ExistingJob {
+        int id = 0;
+        QMap<QString, QVariant> job;
+        /// Empty when the job was read.
+        QString failure;
+        /// What vn.jobinfo answered (null when it raised): the main
+        /// context's "job" once the job is loaded.
+        PythonQtObjectPtr answer;
+    };
+    /// Asks the farm for job `jobId` through the farm's Python module, in a
+    /// context of its own; any thread (the GUI thread's waits for it in
+    /// waitForExistingJob).
+    static ExistingJob readExistingJob(int jobId);
+    /// Reads job `jobId` on the pool while the window goes on answering and
+    /// takes no input: at first without a word, then in a "Reading job"
+    /// box whose Cancel stops the wait. Empty when the user cancelled (the
+    /// late answer is dropped); GUI thread, Python may hold the interpreter.
+    static std::optional<ExistingJob> waitForExistingJob(int jobId);
+    /// The submission plug-in of a job read, loaded with the job's values;
+    /// null when the farm did not give the job (then `failure`, when given,
+    /// says why) or no plug-in fits. GUI thread.
+    static std::shared_ptr<SubmissionPlugin> loadJob(const ExistingJob& read, bool makeGeneric,
+                                                     QString* failure = nullptr);
+    /// The two in one: null, and `failure` saying so, when the wait was
+    /// cancelled.
     static std::shared_ptr<SubmissionPlugin> loadExistingJob(int jobId, bool makeGeneric,
                                                              QString* failure = nullptr);
     static QMap<QString, QString>& submitTypeToSmpleCmdType();

@@ -1,25 +1,34 @@
 // Forms filled from jobs that exist outside them: farm jobs, and job
 // dictionaries given on the command line.
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <cstdlib>
 
 #include "bridge/Argument.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
+#include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtGil.h"
 #include "python/VornPython.h"
 #include "ui/PlainText.h"
+#include "ui/ScopedBusyCursor.h"
 #include "util/StringUtil.h"
 
 namespace plugin {
@@ -28,6 +37,10 @@ namespace pack {
 namespace {
 
 const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
+
+/// How long a read of an existing job is waited for before the user is
+/// shown that it waits (milliseconds).
+constexpr int kQuietWaitMs = 300;
 
 std::function<void(int)>& exitHandler() {
     static std::function<void(int)> handler = [](int status) {
@@ -162,29 +175,111 @@ void SubmissionPlugin::restoreValuesBeforeLoad() {
     close();
 }
 
-std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadExistingJob(int jobId, bool makeGeneric,
-                                                                    QString* failure) {
-    PythonQtObjectPtr main = ::util::getMainVornPythonContext();
-    main.evalScript(QStringLiteral("job = vn.jobinfo(id=%1)").arg(jobId), Py_file_input);
-    // Checked before the variable is read: reading clears the error, and a
-    // failed query leaves "job" holding the job loaded before.
-    if (PythonQt::self()->hadError()) {
-        if (failure != nullptr) {
-            const PythonQtError error = PythonQt::self()->lastError();
-            *failure = QStringLiteral("Job %1 could not be read from the farm: %2")
-                           .arg(jobId)
-                           .arg(error.text.isEmpty() ? error.type : error.text);
-        }
-        return nullptr;
+SubmissionPlugin::ExistingJob SubmissionPlugin::readExistingJob(int jobId) {
+    ExistingJob read;
+    read.id = jobId;
+    // A context of its own: the shared main context belongs to the GUI
+    // thread's code, and what the query raised is told here rather than
+    // through the interpreter's last error, which any thread's code sets.
+    PythonQtObjectPtr context = PythonQt::self()->createUniqueModule();
+    context.evalScript(QStringLiteral("import sys\n"
+                                      "vn = getattr(sys.modules['__main__'], 'vn', None)\n"
+                                      "jobError = None\n"
+                                      "try:\n"
+                                      "    job = vn.jobinfo(id=%1)\n"
+                                      "    jobError = ''\n"
+                                      "except Exception as e:\n"
+                                      "    jobError = str(e) or type(e).__name__\n")
+                           .arg(jobId),
+                       Py_file_input);
+    const QVariant error = context.getVariable(QStringLiteral("jobError"));
+    if (!error.isValid() || !error.toString().isEmpty()) {
+        read.failure =
+            QStringLiteral("Job %1 could not be read from the farm: %2")
+                .arg(jobId)
+                .arg(error.isValid() ? error.toString() : QStringLiteral("the query did not run"));
+        return read;
     }
-    const QVariant jobs = main.getVariable(QStringLiteral("job"));
+    read.answer = context.getObject(QStringLiteral("job"));
+    const QVariant jobs = context.getVariable(QStringLiteral("job"));
     if (jobs.userType() != QMetaType::QVariantList || jobs.toList().isEmpty()) {
+        read.failure = QStringLiteral("The farm has no job %1.").arg(jobId);
+        return read;
+    }
+    read.job = jobs.toList().first().toMap();
+    return read;
+}
+
+std::optional<SubmissionPlugin::ExistingJob> SubmissionPlugin::waitForExistingJob(int jobId) {
+    // Python that asked (openSubmit) holds the interpreter here: held
+    // through the wait, the query's Python on the pool would wait for it
+    // for ever.
+    const PythonQtGilRelease interpreter;
+    std::optional<ExistingJob> answer;
+    QEventLoop quiet;
+    QPointer<QDialog> box;
+    // The answer reaches this wait only while it lives: one that comes
+    // after a cancel is dropped with the waiter.
+    QObject waiter;
+    const auto finish = [&](ExistingJob read) {
+        answer = std::move(read);
+        quiet.quit();
+        if (box) {
+            box->accept();
+        }
+    };
+    logging::runGuardedTask(
+        &waiter, QString(), [jobId] { return readExistingJob(jobId); }, finish,
+        [finish, jobId](const QString& why) {
+            ExistingJob read;
+            read.id = jobId;
+            read.failure =
+                QStringLiteral("Job %1 could not be read from the farm: %2").arg(jobId).arg(why);
+            finish(std::move(read));
+        });
+    {
+        // Most answers come at once: the window paints and turns its timers
+        // meanwhile, and what the user does waits for the form.
+        const ui::ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+        QTimer::singleShot(kQuietWaitMs, &quiet, &QEventLoop::quit);
+        quiet.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (answer) {
+        return answer;
+    }
+    // A farm that holds still: the user sees why nothing opens, and may
+    // stop waiting.
+    QDialog dialog;
+    box = &dialog;
+    dialog.setObjectName(QStringLiteral("existingJobWait"));
+    dialog.setWindowTitle(QStringLiteral("Reading job"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(QStringLiteral("Reading job %1 from the farm...").arg(jobId), &dialog);
+    text->setTextFormat(Qt::PlainText);
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.exec();
+    return answer;
+}
+
+std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadJob(const ExistingJob& read,
+                                                            bool makeGeneric, QString* failure) {
+    if (!read.answer.isNull()) {
+        // Scripts of the main context find the job read there, as they
+        // always have.
+        ::util::getMainVornPythonContext().addVariable(QStringLiteral("job"),
+                                                       QVariant::fromValue(read.answer));
+    }
+    if (!read.failure.isEmpty()) {
         if (failure != nullptr) {
-            *failure = QStringLiteral("The farm has no job %1.").arg(jobId);
+            *failure = read.failure;
         }
         return nullptr;
     }
-    const QMap<QString, QVariant> job = jobs.toList().first().toMap();
+    const QMap<QString, QVariant>& job = read.job;
     const QString type = jobTypeFromJobMap(job);
     std::shared_ptr<SubmissionPlugin> found;
     const auto registered = PluginManager::me()->plugins(QStringLiteral("menu"),
@@ -208,6 +303,18 @@ std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadExistingJob(int jobId, b
     }
     found->loadFromJob(job);
     return found;
+}
+
+std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadExistingJob(int jobId, bool makeGeneric,
+                                                                    QString* failure) {
+    const std::optional<ExistingJob> read = waitForExistingJob(jobId);
+    if (!read) {
+        if (failure != nullptr) {
+            *failure = QStringLiteral("Reading job %1 from the farm was cancelled.").arg(jobId);
+        }
+        return nullptr;
+    }
+    return loadJob(*read, makeGeneric, failure);
 }
 
 namespace util {

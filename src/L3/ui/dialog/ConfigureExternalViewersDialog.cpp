@@ -128,10 +128,35 @@ void ConfigureExternalViewersDialog::editViewer(int row) {
 void editExternalViewersSetting(QWidget* parent) {
     const std::shared_ptr<config::IConfig> setting =
         config::ConfigManager::config(config::constants::configUIExternalViewers);
-    const QVariantMap stored = setting->value().toMap();
-    ConfigureExternalViewersDialog dialog(::util::externalViewersFromStored(stored), parent);
+    const QMap<QString, type::ExternalViewer> before =
+        ::util::externalViewersFromStored(setting->value().toMap());
+    ConfigureExternalViewersDialog dialog(before, parent);
     dialog.exec();
-    setting->setValue(::util::externalViewersToStored(dialog.externalViewers(), stored), false);
+    const QMap<QString, type::ExternalViewer>& after = dialog.externalViewers();
+    // What the user changed goes into the list as it stands now. The list
+    // is stored whole under one key that the user's other programs (and the
+    // central store) write too: the list read at the opening, written back
+    // whole, dropped the viewers they had added meanwhile and brought back
+    // those they had removed, also when the user changed nothing.
+    const QVariantMap current = setting->value().toMap();
+    QMap<QString, type::ExternalViewer> merged = ::util::externalViewersFromStored(current);
+    bool changed = false;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        if (!after.contains(it.key())) {
+            merged.remove(it.key());
+            changed = true;
+        }
+    }
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const auto was = before.constFind(it.key());
+        if (was == before.constEnd() || !(*was == *it)) {
+            merged.insert(it.key(), *it);
+            changed = true;
+        }
+    }
+    if (changed) {
+        setting->setValue(::util::externalViewersToStored(merged, current), false);
+    }
 }
 
 }  // namespace dialog

@@ -43,8 +43,10 @@ private:
 
 /// The Preferences dialog's "Configure external viewers": reads
 /// UI_EXTERNAL_VIEWERS into a list, runs the table dialog with `parent`,
-/// and writes the list back in the stored form with setValue(value, false)
-/// (stored entries that do not read as viewers are kept). GUI thread.
+/// and writes what the user added, removed or changed into the setting as
+/// it stands when the dialog closes, in the stored form with
+/// setValue(value, false) (stored entries that do not read as viewers are
+/// kept); nothing is written when nothing changed. GUI thread.
 void editExternalViewersSetting(QWidget* parent);
 
 }  // namespace dialog

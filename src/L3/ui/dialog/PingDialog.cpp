@@ -1,16 +1,22 @@
 #include "ui/dialog/PingDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QShowEvent>
+#include <utility>
 
 #include "config/Constants.h"
 #include "core/VnString.h"
 #include "farm/VnQt.h"
-#include "ui/ScopedBusyCursor.h"
+#include "logging/GuardedTask.h"
 
 namespace ui {
 namespace dialog {
+
+namespace {
+const QString kSinglePingTag = QStringLiteral("single ping");
+}
 
 PingDialog::PingDialog(QWidget* parent) : QDialog(parent) {}
 
@@ -26,22 +32,50 @@ void PingDialog::ping(const Form& form, const Ask& ask, const Show& show, const 
             caption->setContentsMargins(0, 0, caption->fontMetrics().averageCharWidth() * 2, 0);
         }
     }
-
-    VnString reply;
-    bool ok = false;
-    {
-        ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    form.detailsFrame->hide();
+    form.failureLabel->setTextFormat(Qt::PlainText);
+    form.failureLabel->setText(QStringLiteral("Pinging..."));
+    setCursor(Qt::BusyCursor);
+    logging::runGuardedTask(
+        this, kSinglePingTag,
         // The short wait belongs to this request alone: the client's
         // stored time-out, which other threads' requests use, is never
         // touched, so nothing has to be restored on any way out.
-        ok = ask(reply, config::constants::supervisorTimeoutShort);
-    }
+        [ask]() {
+            VnString reply;
+            const bool ok = ask(reply, config::constants::supervisorTimeoutShort);
+            return std::make_pair(ok, ok ? farm::toQString(reply) : QString());
+        },
+        // Runs only while the dialog lives.
+        [this, form, show, failure](const std::pair<bool, QString>& answer) {
+            showAnswer(form, answer.first, answer.second, show, failure);
+        },
+        [this, form, show, failure](const QString&) {
+            showAnswer(form, false, QString(), show, failure);
+        });
+}
+
+void PingDialog::showAnswer(const Form& form, bool ok, const QString& reply, const Show& show,
+                            const QString& failure) {
+    unsetCursor();
     if (ok) {
         form.failureLabel->hide();
-        show(farm::toQString(reply));
+        form.detailsFrame->show();
+        show(reply);
     } else {
-        form.detailsFrame->hide();
         form.failureLabel->setText(failure);
+    }
+    answered_ = true;
+    if (isVisible()) {
+        // Fixed while it waited: the details take the room they need, and
+        // the dialog keeps it.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The details' own grid learns of its new texts through posted
+        // layout requests: taken now, so that the fit sees them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        resize(size().expandedTo(sizeHint()));
+        setFixedSize(size());
     }
 }
 

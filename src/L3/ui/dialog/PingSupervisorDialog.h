@@ -1,9 +1,10 @@
 #pragma once
 // "Ping supervisor...": asks the supervisor the client library uses whether
 // it answers and shows its version and build, platform, IP address and MAC
-// address. The ping runs in the constructor under the busy cursor and
+// address. The constructor starts the ping on the pool (PingDialog): it
 // waits at most config::constants::supervisorTimeoutShort for this one
-// request; the time-out other requests use is left alone. GUI thread only.
+// request, the time-out other requests use left alone, and the dialog
+// answers meanwhile. GUI thread only.
 
 #include "ui/dialog/PingDialog.h"
 

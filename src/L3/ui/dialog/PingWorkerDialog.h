@@ -1,9 +1,10 @@
 #pragma once
 // "Ping local worker...": asks the worker service of this machine
 // ("localhost") whether it answers and shows its version and build and its
-// platform. The ping runs in the constructor under the busy cursor and
+// platform. The constructor starts the ping on the pool (PingDialog): it
 // waits at most config::constants::supervisorTimeoutShort for this one
-// request; the time-out other requests use is left alone. GUI thread only.
+// request, the time-out other requests use left alone, and the dialog
+// answers meanwhile. GUI thread only.
 
 #include "ui/dialog/PingDialog.h"
 

@@ -32,7 +32,13 @@ void ModifyJobWidget::modifyJobs() {
     std::shared_ptr<plugin::pack::SubmissionPlugin> loaded;
     QString failure;
     if (ok) {
-        loaded = plugin::pack::SubmissionPlugin::loadExistingJob(first, true, &failure);
+        // Read on the pool: a supervisor that held still held the whole
+        // window until the client's time-out.
+        const auto read = plugin::pack::SubmissionPlugin::waitForExistingJob(first);
+        if (!read) {
+            return;  // the user stopped waiting: nothing opens
+        }
+        loaded = plugin::pack::SubmissionPlugin::loadJob(*read, true, &failure);
     }
     if (!loaded) {
         // The reason is told when there is one (the farm's answer, the

@@ -23,7 +23,9 @@ public:
     ModifyJobWidget(const QStringList& jobIds, QWidget* parent);
     ~ModifyJobWidget() override;
 
-    /// Runs the modification; returns when the form has closed.
+    /// Runs the modification: reads the first job (the window answering
+    /// meanwhile; the user may stop waiting, and then nothing opens), then
+    /// runs its form; returns when the form has closed.
     void modifyJobs();
     /// The modify-mode copy while (and after) it runs; null before.
     plugin::pack::SubmissionPlugin* plugin() const { return plugin_.get(); }

@@ -86,14 +86,10 @@ int main(int argc, char** argv) {
     ui::dialog::PingSupervisorDialog supervisor;
     supervisor.move(20, 20);
     supervisor.show();
-    check("supervisor version", text(supervisor, "versionLabel").startsWith(QLatin1String("7.5")),
-          text(supervisor, "versionLabel"));
 
     ui::dialog::PingWorkerDialog worker;
     worker.move(360, 20);
     worker.show();
-    check("worker platform", !text(worker, "platformLabel").isEmpty(),
-          text(worker, "platformLabel"));
 
     // Worker names are their own addresses on this farm.
     QStringList hosts;
@@ -121,6 +117,14 @@ int main(int argc, char** argv) {
         QTest::qWait(20);
     }
     check("worker pings finished", pings.finished());
+    // The single pings answer on their own time, the dialogs shown meanwhile.
+    while ((!supervisor.answered() || !worker.answered()) && clock.elapsed() < 15000) {
+        QTest::qWait(20);
+    }
+    check("supervisor version", text(supervisor, "versionLabel").startsWith(QLatin1String("7.5")),
+          text(supervisor, "versionLabel"));
+    check("worker platform", !text(worker, "platformLabel").isEmpty(),
+          text(worker, "platformLabel"));
     auto* table = pings.findChild<QTableWidget*>();
     for (int row = 0; row < table->rowCount(); ++row) {
         const QString ping = table->item(row, 1) ? table->item(row, 1)->text() : QString();

@@ -512,10 +512,14 @@ void CustomModelViewDock::fitColumns() {
     // is resized only when that differs: a resize repaints every column
     // right of it, and a fit after a change of the feed mostly finds the
     // width it had.
+    // No wider than the other columns' fit makes them: the farm's names are
+    // of any length, and a worker named with a megabyte made the first
+    // column tens of thousands of pixels wide, the list's other columns
+    // scrolled out of sight. A longer name is cut, whole in its tool tip.
     const QHeaderView* header = view->header();
     const int contents = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0);
     const int title = header->isHidden() ? 0 : header->sectionSizeHint(0);
-    const int wanted = std::max(contents, title) + 10;
+    const int wanted = std::max(std::min(contents + 10, maxWidenedColumnWidth), title + 10);
     if (view->columnWidth(0) != wanted) {
         view->setColumnWidth(0, wanted);
     } else if (UnsizedColumns* shared = UnsizedColumns::of(view)) {
