@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMap>
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <memory>
 #include <vector>
 
-class QImage;
 class QLabel;
 class QOpenGLShaderProgram;
 class QThreadPool;
@@ -97,6 +98,16 @@ public:
     /// The transform last uploaded.
     QMatrix4x4 transform() const { return transform_; }
 
+    /// One texture's share of a picture: where it lies in the picture's
+    /// pixels, and its mipmap levels, largest first; a level larger than
+    /// the tile's is the whole picture's, of which it takes its rectangle.
+    struct TileImages {
+        QRect rect;
+        std::vector<QImage> levels;
+    };
+    /// The picture as its textures hold it (made off the GUI thread).
+    static std::shared_ptr<std::vector<TileImages>> textureTiles(const QImage& picture);
+
 public slots:
     void playNextFrame();
     void nextFrame(bool unused = false);
@@ -126,16 +137,13 @@ protected:
 
 private:
     struct ReadFrame;
-    struct TileImages;
     /// One texture of the picture shown, and where its quad goes in the
     /// frame's unit square (the identity for a picture in one texture).
     struct Tile {
         QOpenGLTexture* texture = nullptr;
         QMatrix4x4 place;
     };
-    static std::shared_ptr<std::vector<TileImages>> textureTiles(const QImage& picture);
-    static void upload(QOpenGLTexture* texture, const std::vector<QImage>& levels,
-                       const QSize& size);
+    static void upload(QOpenGLTexture* texture, const TileImages& images);
     /// Puts the next tile of the picture going up on its texture; the
     /// last one replaces the picture shown.
     void uploadNextTile();
