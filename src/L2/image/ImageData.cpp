@@ -275,6 +275,11 @@ void ImageData::free() {
     image_.reset();
 }
 
+qint64 ImageData::heldBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return image_ ? qint64(image_->sizeInBytes()) : 0;
+}
+
 std::shared_ptr<ImageData> ImageData::resize(const QSize& size) const {
     std::shared_ptr<QImage> source;
     {

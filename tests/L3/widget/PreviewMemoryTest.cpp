@@ -1,6 +1,7 @@
-// What the preview's player holds in memory for a frame's textures: their
-// pictures show what one texture of the whole frame would at every level
-// while holding little beside the frame.
+// What the preview's player holds in memory: the frames its cache keeps,
+// bounded in bytes with the least recently read going first, and the
+// pictures a frame's textures are made of, which show what one texture of
+// the whole frame would at every level while holding little beside it.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "EventLoopHelpers.h"
+#include "TempFolder.h"
+#include "TestImages.h"
+#include "config/Constants.h"
+#include "image/Image.h"
+#include "image/ImageManager.h"
 #include "ui/widget/viewers/Previewer.h"
 
 namespace previewmemory {
 
 using ui::widget::Previewer;
+
+const QString previewer = config::constants::imageCategoryPreviewer;
 
 /// A picture of random pixels (seeded), so that any misplaced pixel shows.
 QImage noise(int w, int h, QImage::Format format, quint32 seed) {
@@ -130,6 +139,91 @@ TEST(PreviewerTextures, ALargeFramesTexturesHoldLittleBesideIt) {
     EXPECT_EQ(tiles->size(), 64u);
     EXPECT_LT(grown, frameKb * 3 / 5)
         << "the textures' pictures held " << grown << " KiB at their peak";
+}
+
+class PreviewCacheTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        player_.reset();
+        image::ImageManager::clearCache(previewer, true);
+    }
+    QStringList frames(int n, int w, int h) {
+        QStringList paths;
+        for (int i = 0; i < n; ++i) {
+            const QString path = QStringLiteral("%1/f.%2.png")
+                                     .arg(QString::fromStdString(temp_.path()))
+                                     .arg(i + 1, 4, 10, QLatin1Char('0'));
+            EXPECT_TRUE(vntest::writeNumberedFrame(path, w, h, i + 1, "PNG"));
+            paths << path;
+        }
+        return paths;
+    }
+    void show(int frame) {
+        player_->setFrame(frame);
+        ASSERT_TRUE(vntest::spinUntil([&] { return player_->shownFrame() == frame; }, 20000))
+            << frame;
+    }
+    /// Bytes the cache's images hold, read from the images themselves.
+    qint64 heldBytes(const QStringList& paths, QList<int>* held = nullptr) const {
+        qint64 bytes = 0;
+        for (int i = 0; i < paths.size(); ++i) {
+            if (!image::ImageManager::ready(previewer, paths[i])) {
+                continue;
+            }
+            const auto image = image::ImageManager::imagePointer(previewer, paths[i], false, true);
+            const qint64 own = image->heldBytes();
+            if (own > 0 && held) {
+                *held << i;
+            }
+            bytes += own;
+        }
+        return bytes;
+    }
+
+    vntest::TempFolder temp_{"previewcache"};
+    std::unique_ptr<Previewer> player_ = std::make_unique<Previewer>();
+};
+
+// Six frames of 1200 x 800 under a bound of three of them: stepping through them
+// keeps the three read last, wherever the user goes, and the images hold
+// no more than the bound; without it all six stayed. Frames freed are read
+// again when they are shown again.
+TEST_F(PreviewCacheTest, FramesBeyondTheBytesAllowedGoLeastRecentlyReadFirst) {
+    const QStringList paths = frames(6, 1200, 800);
+    const qint64 frameBytes = QImage(paths.first()).sizeInBytes();
+    for (const QString& path : paths) {
+        player_->addImage(path);
+    }
+    player_->setCacheBytes(3 * frameBytes);
+    for (int i = 0; i < 6; ++i) {
+        show(i);
+        ASSERT_TRUE(Previewer::readPool()->waitForDone(20000));
+    }
+    QList<int> held;
+    EXPECT_LE(heldBytes(paths, &held), 3 * frameBytes);
+    EXPECT_EQ(held, (QList<int>{3, 4, 5}));
+    EXPECT_EQ(player_->cachedBytes(), 3 * frameBytes);
+
+    // Back to the first: read again, and the oldest of the rest goes.
+    show(0);
+    ASSERT_TRUE(Previewer::readPool()->waitForDone(20000));
+    held.clear();
+    EXPECT_LE(heldBytes(paths, &held), 3 * frameBytes);
+    EXPECT_EQ(held, (QList<int>{0, 4, 5}));
+    // One seen again stays the newest.
+    show(4);
+    show(1);
+    ASSERT_TRUE(Previewer::readPool()->waitForDone(20000));
+    held.clear();
+    heldBytes(paths, &held);
+    EXPECT_EQ(held, (QList<int>{0, 1, 4}));
+
+    // A smaller bound frees at once, down to the frame read last.
+    player_->setCacheBytes(0);
+    held.clear();
+    heldBytes(paths, &held);
+    EXPECT_EQ(held, (QList<int>{1}));
+    EXPECT_EQ(player_->cachedBytes(), frameBytes);
 }
 
 }  // namespace previewmemory

@@ -473,7 +473,10 @@ void Previewer::setFrame(int frame) {
             }
             return read;
         },
-        [this, request, frame, path](ReadFrame read) {
+        [this, request, frame, path, cache](ReadFrame read) {
+            if (cache && cache_) {
+                keep(path, read);
+            }
             if (read.size.isValid() && indexPath_.value(frame) == path) {
                 // Measured once: later visits read no header.
                 frameSizes_.insert(frame, QSizeF(read.size));
@@ -681,7 +684,55 @@ void Previewer::setCache(bool cache) {
 }
 
 void Previewer::clearCache() {
+    kept_.clear();
+    keptBytes_ = 0;
     image::ImageManager::clearCache(category_, true);
+}
+
+void Previewer::setCacheBytes(qint64 bytes) {
+    cacheBytes_ = std::max<qint64>(0, bytes);
+    trimCache();
+}
+
+void Previewer::keep(const QString& path, const ReadFrame& read) {
+    if (!read.image || read.image->path() != path || !read.picture || read.picture->isNull()) {
+        // Nothing read, or the image manager's own picture for a missing or
+        // unreadable file, which is not the frame's.
+        return;
+    }
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->path == path) {
+            keptBytes_ -= it->bytes;
+            kept_.erase(it);
+            break;
+        }
+    }
+    Kept kept;
+    kept.path = path;
+    kept.image = read.image;
+    kept.bytes = qint64(read.picture->sizeInBytes());
+    kept_.push_back(kept);
+    keptBytes_ += kept.bytes;
+    trimCache();
+}
+
+void Previewer::trimCache() {
+    // Without a bound the cache kept every frame read: an 8000 x 8000 frame
+    // is 192 MB, and a few of them in a sequence held gigabytes. The frame
+    // read last, the one shown and the one going up stay; a frame being
+    // read again right now (the read holds its image) is left for the next
+    // time, the window never waiting for a read.
+    auto it = kept_.begin();
+    while (keptBytes_ > cacheBytes_ && it != kept_.end() && std::next(it) != kept_.end()) {
+        const std::shared_ptr<image::Image> image = it->image.lock();
+        const bool inUse = image && (image == currentImage_ || (rise_ && image == rise_->image));
+        if (inUse || (image && !image->freeUnlessReading())) {
+            ++it;
+            continue;
+        }
+        keptBytes_ -= it->bytes;
+        it = kept_.erase(it);
+    }
 }
 
 void Previewer::setUpdate(bool update) {
