@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QtConcurrent>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,29 @@ TEST_F(ImageDataTest, LinearRendersAreConvertedToSrgb) {
         EXPECT_EQ(pixel.red(), pixel.green());
         EXPECT_EQ(pixel.red(), pixel.blue());
     }
+}
+
+// Thumbnails read every frame in the colour space the file names, as the
+// Preview does until its user chooses another: a linear render and an sRGB
+// picture of the same grey look alike in both, and alike to each other.
+TEST_F(ImageDataTest, ThumbnailsAndThePreviewShowAFrameAlike) {
+    const QString exr = file("linear.exr");
+    ASSERT_TRUE(vntest::writeOiio(exr, 64, 32, {0.18f, 0.18f, 0.18f}, OIIO::TypeDesc::HALF));
+    const QString png = file("srgb.png");
+    ASSERT_TRUE(vntest::writeQt(png, 64, 32, QColor(118, 118, 118), "PNG"));
+    const QString thumbnails = config::constants::imageCategoryThumbnailer;
+    for (const QString& path : {exr, png}) {
+        SCOPED_TRACE(path.toStdString());
+        // Waited for off the GUI thread, as the frame list's thumbnails are.
+        const QImage thumbnail = QtConcurrent::run([&] {
+                                     return image::ImageManager::image(thumbnails, path, 32, true);
+                                 }).result();
+        image::ImageData preview(path, 32, config::constants::imageCategoryPreviewer);
+        const QColor shown = thumbnail.pixelColor(5, 5);
+        EXPECT_NEAR(shown.red(), 118, 1);
+        EXPECT_EQ(shown, preview.image()->pixelColor(5, 5));
+    }
+    image::ImageManager::clearCache(thumbnails, true);
 }
 
 /// A linear value as 8-bit sRGB, and back: the curve's own formula.
