@@ -109,6 +109,28 @@ int colourSlot(const std::string& name) {
     return -1;
 }
 
+/// Makes each pixel of `result`, a picture of the buffer's size with
+/// channels of its own, from the buffer's pixel at the same place, a row at
+/// a time as floats.
+template <typename Make>
+void mapPixels(const OIIO::ImageBuf& buffer, OIIO::ImageBuf& result, Make make) {
+    const OIIO::ImageSpec& from = buffer.spec();
+    const OIIO::ImageSpec& to = result.spec();
+    std::vector<float> in(size_t(from.width) * from.nchannels);
+    std::vector<float> out(size_t(to.width) * to.nchannels);
+    for (int row = 0; row < from.height; ++row) {
+        buffer.get_pixels(OIIO::ROI(from.x, from.x + from.width, from.y + row, from.y + row + 1, 0,
+                                    1, 0, from.nchannels),
+                          OIIO::TypeDesc::FLOAT, in.data());
+        for (int x = 0; x < from.width; ++x) {
+            make(&in[size_t(x) * from.nchannels], &out[size_t(x) * to.nchannels]);
+        }
+        result.set_pixels(
+            OIIO::ROI(to.x, to.x + to.width, to.y + row, to.y + row + 1, 0, 1, 0, to.nchannels),
+            OIIO::TypeDesc::FLOAT, out.data());
+    }
+}
+
 double determinant(const std::array<std::array<double, 3>, 3>& m) {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -188,7 +210,6 @@ void luminanceChromaToRgb(OIIO::ImageBuf& buffer, int& alpha, const std::array<f
     if (luminance < 0 || redChroma < 0 || blueChroma < 0) {
         return;
     }
-    const int channels = header.nchannels;
     const int outChannels = alpha >= 0 ? 4 : 3;
     OIIO::ImageSpec rgbHeader(header.width, header.height, outChannels, OIIO::TypeDesc::FLOAT);
     rgbHeader.x = header.x;
@@ -199,34 +220,24 @@ void luminanceChromaToRgb(OIIO::ImageBuf& buffer, int& alpha, const std::array<f
         rgbHeader.alpha_channel = 3;
     }
     OIIO::ImageBuf result(rgbHeader);
-    std::vector<float> in(size_t(header.width) * channels);
-    std::vector<float> out(size_t(header.width) * outChannels);
-    for (int y = header.y; y < header.y + header.height; ++y) {
-        const OIIO::ROI row(header.x, header.x + header.width, y, y + 1, 0, 1, 0, channels);
-        buffer.get_pixels(row, OIIO::TypeDesc::FLOAT, in.data());
-        for (int x = 0; x < header.width; ++x) {
-            const float* pixel = &in[size_t(x) * channels];
-            float* target = &out[size_t(x) * outChannels];
-            const float lum = pixel[luminance];
-            const float ry = pixel[redChroma];
-            const float by = pixel[blueChroma];
-            if (ry == 0 && by == 0) {
-                // Grey: exactly the luminance, without rounding.
-                target[0] = target[1] = target[2] = lum;
-            } else {
-                const float r = (ry + 1) * lum;
-                const float b = (by + 1) * lum;
-                target[0] = r;
-                target[1] = (lum - r * weights[0] - b * weights[2]) / weights[1];
-                target[2] = b;
-            }
-            if (alpha >= 0) {
-                target[3] = pixel[alpha];
-            }
+    mapPixels(buffer, result, [&](const float* pixel, float* target) {
+        const float lum = pixel[luminance];
+        const float ry = pixel[redChroma];
+        const float by = pixel[blueChroma];
+        if (ry == 0 && by == 0) {
+            // Grey: exactly the luminance, without rounding.
+            target[0] = target[1] = target[2] = lum;
+        } else {
+            const float r = (ry + 1) * lum;
+            const float b = (by + 1) * lum;
+            target[0] = r;
+            target[1] = (lum - r * weights[0] - b * weights[2]) / weights[1];
+            target[2] = b;
         }
-        const OIIO::ROI line(header.x, header.x + header.width, y, y + 1, 0, 1, 0, outChannels);
-        result.set_pixels(line, OIIO::TypeDesc::FLOAT, out.data());
-    }
+        if (alpha >= 0) {
+            target[3] = pixel[alpha];
+        }
+    });
     buffer = std::move(result);
     if (alpha >= 0) {
         alpha = 3;
@@ -278,31 +289,21 @@ void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& b
         return;  // nothing to place or composite
     }
     OIIO::ImageBuf result(OIIO::ImageSpec(header.width, header.height, outChannels, header.format));
-    std::vector<float> in(size_t(header.width) * channels);
-    std::vector<float> out(size_t(header.width) * outChannels);
-    for (int y = header.y; y < header.y + header.height; ++y) {
-        const OIIO::ROI row(header.x, header.x + header.width, y, y + 1, 0, 1, 0, channels);
-        buffer.get_pixels(row, OIIO::TypeDesc::FLOAT, in.data());
-        for (int x = 0; x < header.width; ++x) {
-            const float* pixel = &in[size_t(x) * channels];
-            float uncovered = 0.0f;
-            if (alpha >= 0) {
-                const float a = pixel[alpha];
-                uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
-            }
-            float* target = &out[size_t(x) * outChannels];
-            for (int c = 0; c < outChannels; ++c) {
-                target[c] = uncovered * background[size_t(c)];
-            }
-            for (size_t c = 0; c < colour.size(); ++c) {
-                if (place[c] >= 0) {
-                    target[place[c]] += pixel[colour[c]];
-                }
+    mapPixels(buffer, result, [&](const float* pixel, float* target) {
+        float uncovered = 0.0f;
+        if (alpha >= 0) {
+            const float a = pixel[alpha];
+            uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
+        }
+        for (int c = 0; c < outChannels; ++c) {
+            target[c] = uncovered * background[size_t(c)];
+        }
+        for (size_t c = 0; c < colour.size(); ++c) {
+            if (place[c] >= 0) {
+                target[place[c]] += pixel[colour[c]];
             }
         }
-        const OIIO::ROI line(0, header.width, y - header.y, y - header.y + 1, 0, 1, 0, outChannels);
-        result.set_pixels(line, OIIO::TypeDesc::FLOAT, out.data());
-    }
+    });
     buffer = std::move(result);
 }
 
