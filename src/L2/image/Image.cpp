@@ -87,6 +87,30 @@ std::shared_ptr<ImageData> Image::imageData() {
 
 void Image::free() {
     std::lock_guard<std::mutex> lock(mutex_);
+    free_();
+}
+
+bool Image::freeUnlessReading() {
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return false;
+    }
+    free_();
+    return true;
+}
+
+qint64 Image::heldBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    qint64 bytes = fullResolution_ ? fullResolution_->heldBytes() : 0;
+    for (const auto& data : qAsConst(proxies_)) {
+        if (data) {
+            bytes += data->heldBytes();
+        }
+    }
+    return bytes;
+}
+
+void Image::free_() {
     for (const auto& data : qAsConst(proxies_)) {
         if (data) {
             data->free();

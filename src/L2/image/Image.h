@@ -48,6 +48,13 @@ public:
     std::shared_ptr<ImageData> imageData();
     /// Drops every version and the full-size object.
     void free();
+    /// free(), unless a read of this image runs now (on another thread):
+    /// false then, and nothing is dropped. For the GUI thread, which must
+    /// not wait for a read.
+    bool freeUnlessReading();
+    /// Bytes of the pixels the versions and the full-size object hold now;
+    /// reads nothing.
+    qint64 heldBytes() const;
 
     /// Number of versions held (for tests and statistics).
     int versionCount() const;
@@ -61,6 +68,8 @@ public:
 
 private:
     using Key = QPair<int, int>;
+
+    void free_();
 
     mutable std::mutex mutex_;
     QMap<Key, std::shared_ptr<ImageData>> proxies_;

@@ -87,11 +87,16 @@ std::array<float, 3> backgroundIn(const OIIO::ColorProcessorHandle& fromSrgb) {
     return value;
 }
 
+/// The last part of a channel's name, after its layer ("beauty.RY": "RY").
+std::string channelPart(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
 /// Where a channel's colour goes by its name (its last part after a dot,
 /// as in "beauty.R"): 0, 1, 2 for red, green and blue, -1 for any other.
 int colourSlot(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    const std::string last = dot == std::string::npos ? name : name.substr(dot + 1);
+    const std::string last = channelPart(name);
     if (last == "R" || last == "r" || last == "red") {
         return 0;
     }
@@ -102,6 +107,141 @@ int colourSlot(const std::string& name) {
         return 2;
     }
     return -1;
+}
+
+/// Makes each pixel of `result`, a picture of the buffer's size with
+/// channels of its own, from the buffer's pixel at the same place, a row at
+/// a time as floats.
+template <typename Make>
+void mapPixels(const OIIO::ImageBuf& buffer, OIIO::ImageBuf& result, Make make) {
+    const OIIO::ImageSpec& from = buffer.spec();
+    const OIIO::ImageSpec& to = result.spec();
+    std::vector<float> in(size_t(from.width) * from.nchannels);
+    std::vector<float> out(size_t(to.width) * to.nchannels);
+    for (int row = 0; row < from.height; ++row) {
+        buffer.get_pixels(OIIO::ROI(from.x, from.x + from.width, from.y + row, from.y + row + 1, 0,
+                                    1, 0, from.nchannels),
+                          OIIO::TypeDesc::FLOAT, in.data());
+        for (int x = 0; x < from.width; ++x) {
+            make(&in[size_t(x) * from.nchannels], &out[size_t(x) * to.nchannels]);
+        }
+        result.set_pixels(
+            OIIO::ROI(to.x, to.x + to.width, to.y + row, to.y + row + 1, 0, 1, 0, to.nchannels),
+            OIIO::TypeDesc::FLOAT, out.data());
+    }
+}
+
+double determinant(const std::array<std::array<double, 3>, 3>& m) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+/// How much red, green and blue make of the luminance, for the primaries
+/// and white point of the file's "chromaticities" (red, green, blue and
+/// white x, y), else those of Rec. 709 with D65, which OpenEXR takes when a
+/// file names none: the luminance row of the primaries' matrix to XYZ.
+std::array<float, 3> luminanceWeights(const OIIO::ImageSpec& header) {
+    const std::array<float, 3> rec709{0.212639f, 0.715169f, 0.072192f};
+    float c[8] = {};
+    if (!header.getattribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), c)) {
+        return rec709;
+    }
+    // The primaries' XYZ at luminance 1 are the columns; scaled by the
+    // weights they add up to the white's XYZ at luminance 1.
+    std::array<std::array<double, 3>, 3> primaries{};
+    for (int i = 0; i < 3; ++i) {
+        const double x = c[2 * i];
+        const double y = c[2 * i + 1];
+        if (!(y > 0)) {
+            return rec709;
+        }
+        primaries[0][size_t(i)] = x / y;
+        primaries[1][size_t(i)] = 1;
+        primaries[2][size_t(i)] = (1 - x - y) / y;
+    }
+    if (!(c[7] > 0)) {
+        return rec709;
+    }
+    const std::array<double, 3> white{c[6] / c[7], 1, (1 - c[6] - c[7]) / c[7]};
+    const double d = determinant(primaries);
+    if (!std::isfinite(d) || std::abs(d) < 1e-9) {
+        return rec709;
+    }
+    std::array<float, 3> weights{};
+    for (size_t i = 0; i < 3; ++i) {
+        auto replaced = primaries;
+        for (size_t row = 0; row < 3; ++row) {
+            replaced[row][i] = white[row];
+        }
+        weights[i] = float(determinant(replaced) / d);
+        if (!std::isfinite(weights[i])) {
+            return rec709;
+        }
+    }
+    if (!(weights[1] > 0)) {
+        return rec709;
+    }
+    return weights;
+}
+
+/// A luminance-chroma frame (OpenEXR's "Y", "RY" and "BY" channels, with
+/// RY = (R - Y) / Y and BY = (B - Y) / Y) as red, green and blue, its alpha
+/// kept as the fourth channel. Taken as they stand the three showed as red,
+/// green and blue: a grey frame came out red and blue of no meaning.
+void luminanceChromaToRgb(OIIO::ImageBuf& buffer, int& alpha, const std::array<float, 3>& weights) {
+    const OIIO::ImageSpec& header = buffer.spec();
+    int luminance = -1;
+    int redChroma = -1;
+    int blueChroma = -1;
+    for (int c = 0; c < header.nchannels; ++c) {
+        const std::string part = channelPart(header.channelnames[size_t(c)]);
+        if (c == alpha) {
+            continue;
+        }
+        if (part == "Y") {
+            luminance = c;
+        } else if (part == "RY") {
+            redChroma = c;
+        } else if (part == "BY") {
+            blueChroma = c;
+        }
+    }
+    if (luminance < 0 || redChroma < 0 || blueChroma < 0) {
+        return;
+    }
+    const int outChannels = alpha >= 0 ? 4 : 3;
+    OIIO::ImageSpec rgbHeader(header.width, header.height, outChannels, OIIO::TypeDesc::FLOAT);
+    rgbHeader.x = header.x;
+    rgbHeader.y = header.y;
+    rgbHeader.channelnames = {"R", "G", "B"};
+    if (alpha >= 0) {
+        rgbHeader.channelnames.push_back("A");
+        rgbHeader.alpha_channel = 3;
+    }
+    OIIO::ImageBuf result(rgbHeader);
+    mapPixels(buffer, result, [&](const float* pixel, float* target) {
+        const float lum = pixel[luminance];
+        const float ry = pixel[redChroma];
+        const float by = pixel[blueChroma];
+        if (ry == 0 && by == 0) {
+            // Grey: exactly the luminance, without rounding.
+            target[0] = target[1] = target[2] = lum;
+        } else {
+            const float r = (ry + 1) * lum;
+            const float b = (by + 1) * lum;
+            target[0] = r;
+            target[1] = (lum - r * weights[0] - b * weights[2]) / weights[1];
+            target[2] = b;
+        }
+        if (alpha >= 0) {
+            target[3] = pixel[alpha];
+        }
+    });
+    buffer = std::move(result);
+    if (alpha >= 0) {
+        alpha = 3;
+    }
 }
 
 /// What the frame's channels show, ready for the conversion to sRGB: one
@@ -149,31 +289,21 @@ void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& b
         return;  // nothing to place or composite
     }
     OIIO::ImageBuf result(OIIO::ImageSpec(header.width, header.height, outChannels, header.format));
-    std::vector<float> in(size_t(header.width) * channels);
-    std::vector<float> out(size_t(header.width) * outChannels);
-    for (int y = header.y; y < header.y + header.height; ++y) {
-        const OIIO::ROI row(header.x, header.x + header.width, y, y + 1, 0, 1, 0, channels);
-        buffer.get_pixels(row, OIIO::TypeDesc::FLOAT, in.data());
-        for (int x = 0; x < header.width; ++x) {
-            const float* pixel = &in[size_t(x) * channels];
-            float uncovered = 0.0f;
-            if (alpha >= 0) {
-                const float a = pixel[alpha];
-                uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
-            }
-            float* target = &out[size_t(x) * outChannels];
-            for (int c = 0; c < outChannels; ++c) {
-                target[c] = uncovered * background[size_t(c)];
-            }
-            for (size_t c = 0; c < colour.size(); ++c) {
-                if (place[c] >= 0) {
-                    target[place[c]] += pixel[colour[c]];
-                }
+    mapPixels(buffer, result, [&](const float* pixel, float* target) {
+        float uncovered = 0.0f;
+        if (alpha >= 0) {
+            const float a = pixel[alpha];
+            uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
+        }
+        for (int c = 0; c < outChannels; ++c) {
+            target[c] = uncovered * background[size_t(c)];
+        }
+        for (size_t c = 0; c < colour.size(); ++c) {
+            if (place[c] >= 0) {
+                target[place[c]] += pixel[colour[c]];
             }
         }
-        const OIIO::ROI line(0, header.width, y - header.y, y - header.y + 1, 0, 1, 0, outChannels);
-        result.set_pixels(line, OIIO::TypeDesc::FLOAT, out.data());
-    }
+    });
     buffer = std::move(result);
 }
 
@@ -275,6 +405,11 @@ void ImageData::free() {
     image_.reset();
 }
 
+qint64 ImageData::heldBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return image_ ? qint64(image_->sizeInBytes()) : 0;
+}
+
 std::shared_ptr<ImageData> ImageData::resize(const QSize& size) const {
     std::shared_ptr<QImage> source;
     {
@@ -339,6 +474,7 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
     OIIO::ImageBuf buffer;
     QString name = colorSpace;
     int alpha = -1;
+    std::array<float, 3> weights{};
     QString failure;
     withOpenImageIO(
         path,
@@ -366,6 +502,7 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             if (name == QLatin1String("Detect")) {
                 name = QString::fromStdString(format.get_string_attribute("oiio:ColorSpace"));
             }
+            weights = luminanceWeights(format);
             // The file's own pixel type, so that a half-float frame takes
             // half the memory a float copy would.
             const int channels = std::min(format.nchannels, 4);
@@ -463,6 +600,7 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             fromSrgb = processorBetween(QStringLiteral("sRGB"), name);
         }
     }
+    luminanceChromaToRgb(buffer, alpha, weights);
     keepColour(buffer, alpha, backgroundIn(fromSrgb));
     convertToSrgb(buffer, toSrgb);
     const int bw = buffer.spec().width;

@@ -41,6 +41,8 @@ public:
     QSize size();
     /// Drops the pixels; the next image() or size() reads the full file.
     void free();
+    /// Bytes of the pixels held now (0 without); reads nothing.
+    qint64 heldBytes() const;
     /// A new data object with this image scaled to exactly `size` (fast,
     /// aspect ratio ignored) and this path; category "Default".
     std::shared_ptr<ImageData> resize(const QSize& size) const;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QtConcurrent>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,29 @@ TEST_F(ImageDataTest, LinearRendersAreConvertedToSrgb) {
         EXPECT_EQ(pixel.red(), pixel.green());
         EXPECT_EQ(pixel.red(), pixel.blue());
     }
+}
+
+// Thumbnails read every frame in the colour space the file names, as the
+// Preview does until its user chooses another: a linear render and an sRGB
+// picture of the same grey look alike in both, and alike to each other.
+TEST_F(ImageDataTest, ThumbnailsAndThePreviewShowAFrameAlike) {
+    const QString exr = file("linear.exr");
+    ASSERT_TRUE(vntest::writeOiio(exr, 64, 32, {0.18f, 0.18f, 0.18f}, OIIO::TypeDesc::HALF));
+    const QString png = file("srgb.png");
+    ASSERT_TRUE(vntest::writeQt(png, 64, 32, QColor(118, 118, 118), "PNG"));
+    const QString thumbnails = config::constants::imageCategoryThumbnailer;
+    for (const QString& path : {exr, png}) {
+        SCOPED_TRACE(path.toStdString());
+        // Waited for off the GUI thread, as the frame list's thumbnails are.
+        const QImage thumbnail = QtConcurrent::run([&] {
+                                     return image::ImageManager::image(thumbnails, path, 32, true);
+                                 }).result();
+        image::ImageData preview(path, 32, config::constants::imageCategoryPreviewer);
+        const QColor shown = thumbnail.pixelColor(5, 5);
+        EXPECT_NEAR(shown.red(), 118, 1);
+        EXPECT_EQ(shown, preview.image()->pixelColor(5, 5));
+    }
+    image::ImageManager::clearCache(thumbnails, true);
 }
 
 /// A linear value as 8-bit sRGB, and back: the curve's own formula.
@@ -348,6 +372,11 @@ TEST_F(ImageDataTest, ChannelsShowByTheirNames) {
     };
     const int half = srgbByte(0.5);
     const int tenth = srgbByte(0.1);
+    // OpenEXR's luminance and chroma of red 0.5, green 0.1, blue 0 (Rec.
+    // 709 weights): Y, (R - Y) / Y, (B - Y) / Y.
+    const float y = 0.212639f * 0.5f + 0.715169f * 0.1f;
+    const float ry = (0.5f - y) / y;
+    const float by = -1.0f;
     const Case cases[] = {
         {"rgb.exr", {"R", "G", "B"}, {0.5f, 0.1f, 0}, QColor(half, tenth, 0)},
         {"rg.exr", {"R", "G"}, {0.5f, 0.1f}, QColor(half, tenth, 0)},
@@ -355,6 +384,13 @@ TEST_F(ImageDataTest, ChannelsShowByTheirNames) {
         {"layer.exr", {"beauty.R", "beauty.G"}, {0.5f, 0.1f}, QColor(half, tenth, 0)},
         {"y.exr", {"Y"}, {0.5f}, QColor(half, half, half)},
         {"z.exr", {"Z"}, {0.5f}, QColor(half, half, half)},
+        // Luminance and chroma are red, green and blue, not three colours.
+        {"yc.exr", {"Y", "RY", "BY"}, {y, ry, by}, QColor(half, tenth, 0)},
+        {"ycgrey.exr", {"Y", "RY", "BY"}, {0.5f, 0, 0}, QColor(half, half, half)},
+        {"ycalpha.exr",
+         {"beauty.Y", "beauty.RY", "beauty.BY", "A"},
+         {y, ry, by, 1},
+         QColor(half, tenth, 0)},
     };
     for (const Case& c : cases) {
         const QString path = file(c.name);
@@ -369,6 +405,29 @@ TEST_F(ImageDataTest, ChannelsShowByTheirNames) {
             EXPECT_NEAR(pixel.blue(), c.expected.blue(), 1);
         }
     }
+
+    // Luminance of primaries the file names (P3 with D65): weighed by
+    // them, not by Rec. 709's, whose green came out 92 instead of 89.
+    const QString p3 = file("ycp3.exr");
+    const float p3y = 0.228975f * 0.5f + 0.691739f * 0.1f;
+    OIIO::ImageSpec header(8, 8, 3, OIIO::TypeDesc::FLOAT);
+    header.channelnames = {"Y", "RY", "BY"};
+    const float chromaticities[8] = {0.680f, 0.320f, 0.265f,  0.690f,
+                                     0.150f, 0.060f, 0.3127f, 0.3290f};
+    header.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), chromaticities);
+    std::vector<float> pixels;
+    for (int i = 0; i < 64; ++i) {
+        pixels.insert(pixels.end(), {p3y, (0.5f - p3y) / p3y, -1.0f});
+    }
+    auto out = OIIO::ImageOutput::create(p3.toStdString());
+    ASSERT_TRUE(out && out->open(p3.toStdString(), header));
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+    ASSERT_TRUE(out->close());
+    image::ImageData data(p3, 8, config::constants::imageCategoryDefault);
+    const QColor pixel = data.image()->pixelColor(3, 3);
+    EXPECT_NEAR(pixel.red(), half, 1);
+    EXPECT_NEAR(pixel.green(), tenth, 1);
+    EXPECT_NEAR(pixel.blue(), 0, 1);
 }
 
 // A frame whose pixels cover a part of it (a render region) shows them at

@@ -81,13 +81,6 @@ constexpr int readingNoticeDelayMs = 250;
 
 /// A frame as its read left it: its picture, the full size its header
 /// gave (empty when the header could not be read) and what went wrong.
-/// One texture's share of a picture: where it lies in the picture's
-/// pixels, and its mipmap levels in the texture's own format, largest first.
-struct Previewer::TileImages {
-    QRect rect;
-    std::vector<QImage> levels;
-};
-
 struct Previewer::ReadFrame {
     std::shared_ptr<image::Image> image;
     std::shared_ptr<QImage> picture;
@@ -112,15 +105,60 @@ int levelCount(const QSize& size) {
     return count;
 }
 
+/// The level below `level`: half its size, averaged. A large level with
+/// even sides is halved a band of rows at a time (each pair of rows makes
+/// one row, so the bands give the same pixels as the whole): Qt's smooth
+/// scaling first converts the whole of what it scales to four bytes a
+/// pixel, another 256 MB for an 8000 x 8000 frame.
+QImage halved(const QImage& level, QImage::Format format) {
+    const int w = level.width();
+    const int h = level.height();
+    const QSize half(std::max(1, w / 2), std::max(1, h / 2));
+    constexpr qint64 bandedFrom = qint64(2048) * 2048;
+    constexpr int bandRows = 256;
+    if (qint64(w) * h < bandedFrom || w % 2 != 0 || h % 2 != 0) {
+        return level.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(format);
+    }
+    QImage result(half, format);
+    if (result.isNull()) {
+        return result;
+    }
+    for (int y = 0; y < h; y += bandRows) {
+        const int rows = std::min(bandRows, h - y);
+        const QImage band(level.constBits() + qsizetype(y) * level.bytesPerLine(), w, rows,
+                          level.bytesPerLine(), level.format());
+        const QImage scaled =
+            band.scaled(w / 2, rows / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(format);
+        if (scaled.isNull()) {
+            return {};
+        }
+        const size_t line = size_t(std::min(scaled.bytesPerLine(), result.bytesPerLine()));
+        for (int row = 0; row < scaled.height(); ++row) {
+            std::copy_n(scaled.constScanLine(row), line, result.scanLine(y / 2 + row));
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 /// The picture as its textures hold it, made on the read pool so that the
-/// GUI thread only copies: in the texture's format, with every mipmap level
-/// (each half the one before, averaged, as OpenGL makes them), and a large
-/// picture cut into tiles whose levels are cut from the whole picture's, so
-/// that they show what one texture would. Converting an 8000 x 8000 frame
-/// on the GUI thread, having the driver build its levels and allocating its
-/// one texture held the window for over half a second.
+/// GUI thread only copies: with every mipmap level (each half the one
+/// before, averaged, as OpenGL makes them), and a large picture cut into
+/// tiles whose levels are cut from the whole picture's, so that they show
+/// what one texture would. Converting an 8000 x 8000 frame on the GUI
+/// thread, having the driver build its levels and allocating its one
+/// texture held the window for over half a second.
+///
+/// An opaque picture goes up as three bytes a pixel, as it is read, and a
+/// tile's levels are the whole picture's levels themselves, the picture
+/// its largest (each tile uploads its rectangle of their rows): a copy in
+/// the four-byte format, then tiles cut from that copy, held the frame
+/// three times over, 0.9 GB for an 8000 x 8000 frame on top of its 192 MB.
+/// The smaller levels are a third of the picture in all. The program's own
+/// pictures with transparency keep their four bytes.
 std::shared_ptr<std::vector<Previewer::TileImages>> Previewer::textureTiles(const QImage& picture) {
     auto tiles = std::make_shared<std::vector<TileImages>>();
     const QSize full = picture.size();
@@ -135,7 +173,9 @@ std::shared_ptr<std::vector<Previewer::TileImages>> Previewer::textureTiles(cons
             tiles->push_back(std::move(tile));
         }
     }
-    QImage level = picture.convertToFormat(QImage::Format_RGBA8888);
+    const QImage::Format format =
+        picture.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    QImage level = picture.format() == format ? picture : picture.convertToFormat(format);
     for (int j = 0;; ++j) {
         bool wanted = false;
         for (TileImages& tile : *tiles) {
@@ -145,21 +185,24 @@ std::shared_ptr<std::vector<Previewer::TileImages>> Previewer::textureTiles(cons
             wanted = true;
             const QSize size(std::max(1, tile.rect.width() >> j),
                              std::max(1, tile.rect.height() >> j));
-            QImage part =
-                single ? level
-                       : level.copy(QRect(QPoint(tile.rect.x() >> j, tile.rect.y() >> j), size));
+            const QRect at(QPoint(tile.rect.x() >> j, tile.rect.y() >> j), size);
+            if (single || level.rect().contains(at)) {
+                // Shared, not copied: the tile is its rectangle of it.
+                tile.levels.push_back(level);
+                continue;
+            }
+            // The smallest levels of a tile reach past the picture's.
+            QImage part = level.copy(at);
             if (part.size() != size) {
-                part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(format);
             }
             tile.levels.push_back(std::move(part));
         }
         if (!wanted || (level.width() == 1 && level.height() == 1)) {
             break;
         }
-        level = level
-                    .scaled(std::max(1, level.width() / 2), std::max(1, level.height() / 2),
-                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_RGBA8888);
+        level = halved(level, format);
         if (level.isNull()) {
             // Out of memory for a level: the driver makes the rest.
             break;
@@ -430,7 +473,10 @@ void Previewer::setFrame(int frame) {
             }
             return read;
         },
-        [this, request, frame, path](ReadFrame read) {
+        [this, request, frame, path, cache](ReadFrame read) {
+            if (cache && cache_) {
+                keep(path, read);
+            }
             if (read.size.isValid() && indexPath_.value(frame) == path) {
                 // Measured once: later visits read no header.
                 frameSizes_.insert(frame, QSizeF(read.size));
@@ -512,7 +558,7 @@ void Previewer::uploadNextTile() {
     const QSizeF full = QSizeF(rise_->picture->size());
     Tile tile;
     tile.texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
-    upload(tile.texture, images.levels, images.rect.size());
+    upload(tile.texture, images);
     if (rise_->tiles->size() > 1) {
         // Tiles meet without their edges blending with the far side.
         tile.texture->setWrapMode(QOpenGLTexture::ClampToEdge);
@@ -545,19 +591,33 @@ void Previewer::uploadNextTile() {
     stepDone();
 }
 
-void Previewer::upload(QOpenGLTexture* texture, const std::vector<QImage>& levels,
-                       const QSize& size) {
+void Previewer::upload(QOpenGLTexture* texture, const TileImages& images) {
+    const QSize size = images.rect.size();
     const int count = levelCount(size);
     texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
     texture->setSize(size.width(), size.height());
     texture->setMipLevels(count);
     texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
-    QOpenGLPixelTransferOptions rows;
-    rows.setAlignment(4);
-    const int made = std::min(int(levels.size()), count);
+    const int made = std::min(int(images.levels.size()), count);
     for (int level = 0; level < made; ++level) {
-        texture->setData(level, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8,
-                         levels[size_t(level)].constBits(), &rows);
+        const QImage& picture = images.levels[size_t(level)];
+        const bool rgba = picture.format() == QImage::Format_RGBA8888;
+        const int bytes = rgba ? 4 : 3;
+        // Rows as the picture lays them out: 4-byte aligned, so that a row
+        // length of the line's bytes in whole pixels gives the same stride.
+        QOpenGLPixelTransferOptions rows;
+        rows.setAlignment(4);
+        rows.setRowLength(picture.bytesPerLine() / bytes);
+        const uchar* first = picture.constBits();
+        const QSize levelSize(std::max(1, size.width() >> level),
+                              std::max(1, size.height() >> level));
+        if (picture.size() != levelSize) {
+            // The whole picture's level: the tile's rectangle of it.
+            first += qsizetype(images.rect.y() >> level) * picture.bytesPerLine() +
+                     qsizetype(images.rect.x() >> level) * bytes;
+        }
+        texture->setData(level, rgba ? QOpenGLTexture::RGBA : QOpenGLTexture::RGB,
+                         QOpenGLTexture::UInt8, first, &rows);
     }
     if (made < count) {
         texture->generateMipMaps(std::max(0, made - 1), false);
@@ -624,7 +684,55 @@ void Previewer::setCache(bool cache) {
 }
 
 void Previewer::clearCache() {
+    kept_.clear();
+    keptBytes_ = 0;
     image::ImageManager::clearCache(category_, true);
+}
+
+void Previewer::setCacheBytes(qint64 bytes) {
+    cacheBytes_ = std::max<qint64>(0, bytes);
+    trimCache();
+}
+
+void Previewer::keep(const QString& path, const ReadFrame& read) {
+    if (!read.image || read.image->path() != path || !read.picture || read.picture->isNull()) {
+        // Nothing read, or the image manager's own picture for a missing or
+        // unreadable file, which is not the frame's.
+        return;
+    }
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->path == path) {
+            keptBytes_ -= it->bytes;
+            kept_.erase(it);
+            break;
+        }
+    }
+    Kept kept;
+    kept.path = path;
+    kept.image = read.image;
+    kept.bytes = qint64(read.picture->sizeInBytes());
+    kept_.push_back(kept);
+    keptBytes_ += kept.bytes;
+    trimCache();
+}
+
+void Previewer::trimCache() {
+    // Without a bound the cache kept every frame read: an 8000 x 8000 frame
+    // is 192 MB, and a few of them in a sequence held gigabytes. The frame
+    // read last, the one shown and the one going up stay; a frame being
+    // read again right now (the read holds its image) is left for the next
+    // time, the window never waiting for a read.
+    auto it = kept_.begin();
+    while (keptBytes_ > cacheBytes_ && it != kept_.end() && std::next(it) != kept_.end()) {
+        const std::shared_ptr<image::Image> image = it->image.lock();
+        const bool inUse = image && (image == currentImage_ || (rise_ && image == rise_->image));
+        if (inUse || (image && !image->freeUnlessReading())) {
+            ++it;
+            continue;
+        }
+        keptBytes_ -= it->bytes;
+        it = kept_.erase(it);
+    }
 }
 
 void Previewer::setUpdate(bool update) {

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMap>
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
+#include <list>
 #include <memory>
 #include <vector>
 
-class QImage;
 class QLabel;
 class QOpenGLShaderProgram;
 class QThreadPool;
@@ -29,7 +31,8 @@ namespace widget {
 /// rate (optionally looping), with wheel zoom, drag panning, F to fit and
 /// 1 for pixel for pixel. Frames come from the image manager's "Previewer"
 /// category, read at a proxy scale of their full width, and stay in its
-/// cache while caching is on, so a second pass reads no files.
+/// cache while caching is on, so a second pass reads no files: up to a
+/// total of bytes, the least recently read freed first.
 ///
 /// GUI thread only; playback steps are single-shot timers of the event
 /// loop. Frames are read and converted on a pool of their own, one request
@@ -97,6 +100,23 @@ public:
     /// The transform last uploaded.
     QMatrix4x4 transform() const { return transform_; }
 
+    /// At most this many bytes of frames stay in the cache, the least
+    /// recently read going first.
+    static constexpr qint64 defaultCacheBytes = qint64(1) << 30;
+    void setCacheBytes(qint64 bytes);
+    /// Bytes of the frames kept in the cache now.
+    qint64 cachedBytes() const { return keptBytes_; }
+
+    /// One texture's share of a picture: where it lies in the picture's
+    /// pixels, and its mipmap levels, largest first; a level larger than
+    /// the tile's is the whole picture's, of which it takes its rectangle.
+    struct TileImages {
+        QRect rect;
+        std::vector<QImage> levels;
+    };
+    /// The picture as its textures hold it (made off the GUI thread).
+    static std::shared_ptr<std::vector<TileImages>> textureTiles(const QImage& picture);
+
 public slots:
     void playNextFrame();
     void nextFrame(bool unused = false);
@@ -126,16 +146,13 @@ protected:
 
 private:
     struct ReadFrame;
-    struct TileImages;
     /// One texture of the picture shown, and where its quad goes in the
     /// frame's unit square (the identity for a picture in one texture).
     struct Tile {
         QOpenGLTexture* texture = nullptr;
         QMatrix4x4 place;
     };
-    static std::shared_ptr<std::vector<TileImages>> textureTiles(const QImage& picture);
-    static void upload(QOpenGLTexture* texture, const std::vector<QImage>& levels,
-                       const QSize& size);
+    static void upload(QOpenGLTexture* texture, const TileImages& images);
     /// Puts the next tile of the picture going up on its texture; the
     /// last one replaces the picture shown.
     void uploadNextTile();
@@ -157,6 +174,17 @@ private:
     QMap<QString, int> pathIndex_;
     QMap<int, QString> indexPath_;
     QMap<int, QSizeF> frameSizes_;
+    /// A frame read into the cache, with the bytes of its picture.
+    struct Kept {
+        QString path;
+        std::weak_ptr<image::Image> image;
+        qint64 bytes = 0;
+    };
+    /// Counts a frame read into the cache as the most recent, then frees
+    /// the least recent ones beyond the bytes allowed.
+    void keep(const QString& path, const ReadFrame& read);
+    void trimCache();
+
     QOpenGLBuffer vertexBuffer_{QOpenGLBuffer::VertexBuffer};
     std::shared_ptr<QOpenGLShaderProgram> program_;
     std::shared_ptr<image::Image> currentImage_;
@@ -195,6 +223,11 @@ private:
     bool update_ = true;
     bool oneToOne_ = false;
     bool loop_ = true;
+
+    /// Frames in the cache, least recently read first.
+    std::list<Kept> kept_;
+    qint64 keptBytes_ = 0;
+    qint64 cacheBytes_ = defaultCacheBytes;
 
     bool glReady_ = false;
     QSize textureImageSize_;
