@@ -154,8 +154,13 @@ void LayoutManager::addLayoutsFromDirectory(const QString& context, const QStrin
     while (it.hasNext()) {
         it.next();
         const QString file = it.fileName();
+        // Only the extension goes: a layout saved as "Lighting.geo" is
+        // written as "Lighting.geo.geo", and with every ".geo" taken out of
+        // the file's name its files were looked for as "Lighting.geo" and
+        // "Lighting.sta", not found, and the layout passed over at every
+        // later start.
         if (file.endsWith(QLatin1String(".geo"))) {
-            names.append(QString(file).remove(QStringLiteral(".geo")));
+            names.append(file.chopped(4));
         }
     }
     names.sort();

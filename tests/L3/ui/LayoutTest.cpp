@@ -160,6 +160,26 @@ TEST_F(LayoutTest, UserLayoutIsWrittenToTheDesktopAndListedAgainLater) {
     EXPECT_TRUE(listed);
 }
 
+// Names a user may well type: each comes back at the next start under its
+// own name.
+TEST_F(LayoutTest, AUserLayoutComesBackUnderTheNameItWasSavedWith) {
+    auto& w = window();
+    w.init();
+    const QStringList names{"Lighting.geo", "night.geo.v2", "R&D", "Plain"};
+    for (const QString& name : names) {
+        ASSERT_TRUE(LayoutManager::saveCurrentLayout(&w, name).isEmpty()) << name.toStdString();
+    }
+    LayoutManager::updateUserLayouts();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(LayoutManager::layoutNames("User"), expected);
+    for (const QString& name : names) {
+        const auto data = LayoutManager::layoutData("User", name);
+        ASSERT_EQ(data.size(), 2) << name.toStdString();
+        EXPECT_EQ(data.at(0), w.saveGeometry()) << name.toStdString();
+    }
+}
+
 TEST_F(LayoutTest, AFailedSaveSaysSoAndANameCannotLeaveTheFolder) {
     auto& w = window();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
