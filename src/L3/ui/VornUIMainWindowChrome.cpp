@@ -344,8 +344,9 @@ void VornUIMainWindow::configureThemes() {
             }
             const QString name = f.key();
             ThemeManager::addTheme(name, QString::fromUtf8(bytes));
-            QAction* entry = ui_->menuTheme->addAction(name);
+            QAction* entry = ui_->menuTheme->addAction(asMenuText(name));
             entry->setObjectName(QStringLiteral("theme_%1").arg(name));
+            entry->setData(name);
             entry->setCheckable(true);
             group->addAction(entry);
             connect(entry, &QAction::triggered, this, [this, name] {
@@ -363,7 +364,8 @@ void VornUIMainWindow::configureThemes() {
     }
     connect(ThemeManager::self(), &ThemeManager::themeChanged, group, [group] {
         for (QAction* a : group->actions()) {
-            a->setChecked(a->text() == ThemeManager::currentTheme());
+            // By the name: the entry's text has each '&' doubled.
+            a->setChecked(a->data().toString() == ThemeManager::currentTheme());
         }
     });
 }

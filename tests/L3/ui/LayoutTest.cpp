@@ -20,6 +20,7 @@
 #include "exception/AssertionFailureError.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 
 namespace {
@@ -178,6 +179,37 @@ TEST_F(LayoutTest, AUserLayoutComesBackUnderTheNameItWasSavedWith) {
         ASSERT_EQ(data.size(), 2) << name.toStdString();
         EXPECT_EQ(data.at(0), w.saveGeometry()) << name.toStdString();
     }
+}
+
+// The names of layouts and themes are the user's and the site's: their
+// menu entries draw them as they were written, a '&' too.
+TEST_F(LayoutTest, LayoutAndThemeEntriesShowTheirNamesAsWritten) {
+    writeTheme("R&D.qss", "QWidget { color: #102030; }\n");
+    writeTheme("Blue.qss", "QWidget { color: #405060; }\n");
+    auto& w = window();
+    w.init();
+    const QStringList names{"Comp && Paint", "Plain", "R&D"};
+    for (const QString& name : names) {
+        ASSERT_TRUE(LayoutManager::saveCurrentLayout(&w, name).isEmpty()) << name.toStdString();
+    }
+    w.configureLayouts();
+    // What a menu draws of an entry: its text without the key marks.
+    QStringList layouts;
+    for (QAction* a : w.form()->menuLayout->actions()) {
+        if (a->objectName().startsWith(QStringLiteral("layout_User_"))) {
+            layouts << a->iconText();
+        }
+    }
+    EXPECT_EQ(layouts, names);
+    auto* theme = w.findChild<QAction*>(QStringLiteral("theme_R&D"));
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->iconText(), QStringLiteral("R&D"));
+    theme->trigger();
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#102030")));
+    EXPECT_TRUE(theme->isChecked());
+    // The theme files were this test's.
+    dropWindow();
+    ui::ThemeManager::resetForTesting();
 }
 
 TEST_F(LayoutTest, AFailedSaveSaysSoAndANameCannotLeaveTheFolder) {
