@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
@@ -14,6 +15,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "ModalAnswers.h"
 #include "QtPrinters.h"
 #include "UnwritableFolder.h"
 #include "WindowTestSupport.h"
@@ -210,6 +212,53 @@ TEST_F(LayoutTest, LayoutAndThemeEntriesShowTheirNamesAsWritten) {
     // The theme files were this test's.
     dropWindow();
     ui::ThemeManager::resetForTesting();
+}
+
+// Without the central store "Remove Layout(s)" offers the layouts of the
+// desktop folder the menu lists, and takes away the chosen one's files.
+TEST_F(LayoutTest, RemoveLayoutsOffersTheFoldersLayoutsAndRemovesTheChosenOne) {
+    auto& w = window();
+    w.init();
+    for (const QString& name : {"One", "Two"}) {
+        ASSERT_TRUE(LayoutManager::saveCurrentLayout(&w, name).isEmpty()) << name.toStdString();
+    }
+    w.configureLayouts();
+    QAction* remove = nullptr;
+    for (QAction* a : w.form()->menuLayout->actions()) {
+        remove = a->objectName() == QStringLiteral("removeLayoutsAction") ? a : remove;
+    }
+    ASSERT_NE(remove, nullptr);
+    QStringList offered;
+    vntest::ModalAnswers answers;
+    vntest::ModalAnswers::Answer pick;
+    pick.accept = true;
+    pick.prepare = [&offered](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layoutList"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            offered << list->item(i)->text();
+            list->item(i)->setSelected(list->item(i)->text() == QStringLiteral("One"));
+        }
+    };
+    answers.plan(pick);
+    vntest::ModalAnswers::Answer confirm;
+    confirm.button = QMessageBox::Yes;
+    answers.plan(confirm);
+    remove->trigger();
+    EXPECT_EQ(offered, (QStringList{"One", "Two"}));
+    EXPECT_EQ(answers.seen().value(1), QStringLiteral("Remove layout?|Removing layout One"));
+    const QString folder = LayoutManager::userLayoutFolder();
+    EXPECT_FALSE(QFile::exists(folder + "/One.geo"));
+    EXPECT_FALSE(QFile::exists(folder + "/One.sta"));
+    EXPECT_TRUE(QFile::exists(folder + "/Two.geo"));
+    EXPECT_EQ(LayoutManager::layoutNames("User"), QStringList{"Two"});
+    QStringList listed;
+    for (QAction* a : w.form()->menuLayout->actions()) {
+        if (a->objectName().startsWith(QStringLiteral("layout_User_"))) {
+            listed << a->iconText();
+        }
+    }
+    EXPECT_EQ(listed, QStringList{"Two"});
 }
 
 TEST_F(LayoutTest, AFailedSaveSaysSoAndANameCannotLeaveTheFolder) {
