@@ -139,14 +139,22 @@ QVariant fromStoredValue(const QString& key, const QVariant& stored) {
                 .arg(key, typeName));
         return stored;
     }
+    QVariant value;
     try {
-        return util::stringToVariant(typeName, match.captured(2));
+        value = util::stringToVariant(typeName, match.captured(2));
     } catch (const std::exception&) {
+        value = QVariant();
+    }
+    // A converter answers a text it cannot read with no value at all: taken
+    // as the setting's value, that ended the program at its start, at every
+    // start, over one entry edited by hand ("type::ChoiceValue, left").
+    if (!value.isValid()) {
         VN_LOG_WARNING(
             QStringLiteral("Settings file entry '%1' could not be read as '%2'; it is kept as text")
                 .arg(key, typeName));
         return stored;
     }
+    return value;
 }
 
 }  // namespace json

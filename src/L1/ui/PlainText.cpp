@@ -22,6 +22,13 @@ QString asWritten(const QString& text) {
     return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
 }
 
+QString asMenuText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return out;
+}
+
 QString escapedForRichText(const QString& text) {
     // Rich text folds runs of blanks: each blank after a blank or at a
     // line's start is a fixed one, so the text keeps its spacing and a

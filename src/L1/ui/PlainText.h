@@ -70,6 +70,11 @@ constexpr int kShownDetailLineChars = 65536;
 /// megabyte held the GUI thread for minutes; the farm may send any length.
 QString boundedLines(const QString& text, int maxChars = kShownLineChars);
 
+/// `text` for a menu entry's text, shown as written: in an entry a '&'
+/// marks the next letter as its key and is not drawn (a layout named "R&D"
+/// showed as "RD"), and a tab starts the entry's shortcut column.
+QString asMenuText(const QString& text);
+
 /// Adds `text` to the end of `edit` as a paragraph of its own, as written
 /// (QTextEdit::append guesses rich text).
 void appendPlainParagraph(QTextEdit& edit, const QString& text);

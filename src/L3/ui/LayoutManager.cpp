@@ -133,6 +133,32 @@ QString LayoutManager::saveCurrentLayout(const VornUIMainWindow* window, const Q
     return problem;
 }
 
+QString LayoutManager::removeUserLayout(const QString& name) {
+    if (config::InternalConfigManager::supportsCentralizedPreferences()) {
+        PreferenceManager::removeLayout(me()->username_, name);
+        return QString();
+    }
+    // Only a layout the folder gave: its name is a file name there, never a
+    // path out of it.
+    if (!me()->layouts_.value(config::constants::uiLayoutContextNameUser).contains(name) ||
+        name.contains(QLatin1Char('/'))) {
+        return QString();
+    }
+    QStringList failed;
+    for (const QString& extension : {QStringLiteral(".geo"), QStringLiteral(".sta")}) {
+        QFile file(QStringLiteral("%1/%2%3").arg(userLayoutFolder(), name, extension));
+        if (file.exists() && !file.remove()) {
+            failed << QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        }
+    }
+    if (failed.isEmpty()) {
+        return QString();
+    }
+    const QString problem = failed.join(QLatin1Char('\n'));
+    VN_LOG_ERROR(QStringLiteral("Layout '%1' was not removed: %2").arg(name, problem));
+    return problem;
+}
+
 void LayoutManager::addLayout(const QString& context, const QString& name,
                               const QByteArray& geometry, const QByteArray& state) {
     me()->addLayout_(context, name, geometry, state);
@@ -154,8 +180,13 @@ void LayoutManager::addLayoutsFromDirectory(const QString& context, const QStrin
     while (it.hasNext()) {
         it.next();
         const QString file = it.fileName();
+        // Only the extension goes: a layout saved as "Lighting.geo" is
+        // written as "Lighting.geo.geo", and with every ".geo" taken out of
+        // the file's name its files were looked for as "Lighting.geo" and
+        // "Lighting.sta", not found, and the layout passed over at every
+        // later start.
         if (file.endsWith(QLatin1String(".geo"))) {
-            names.append(QString(file).remove(QStringLiteral(".geo")));
+            names.append(file.chopped(4));
         }
     }
     names.sort();

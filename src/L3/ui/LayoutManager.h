@@ -40,6 +40,11 @@ public:
     /// is not listed; one the desktop folder did not take is listed for this
     /// run only.
     static QString saveCurrentLayout(const VornUIMainWindow* window, const QString& name);
+    /// Takes the user's layout of that name away from where it is kept (the
+    /// central store, else its two files in the desktop folder). Returns an
+    /// empty text when it is gone, else why it is not. The "User" level is
+    /// read again by updateUserLayouts().
+    static QString removeUserLayout(const QString& name);
     /// Puts a layout into memory only.
     static void addLayout(const QString& context, const QString& name, const QByteArray& geometry,
                           const QByteArray& state);

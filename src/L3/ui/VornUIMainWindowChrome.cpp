@@ -297,6 +297,16 @@ void VornUIMainWindow::configureVisualStyle() {
     currentTheme_ = config::InternalConfigManager::settings(false)
                         ->value(kStateTheme, kDefaultTheme)
                         .toString();
+    if (!ThemeManager::hasTheme(currentTheme_) && ThemeManager::hasTheme(kDefaultTheme)) {
+        // A theme kept from an earlier run that is no longer installed (taken
+        // out of the site's plug-ins, a plug-in path not there today): left
+        // with Qt's own style the window drew no status buttons, only a dark
+        // patch where they stand, and no row in its status colour.
+        VN_LOG_WARNING(
+            QStringLiteral("The theme '%1' is not installed; the default theme '%2' is used")
+                .arg(currentTheme_, kDefaultTheme));
+        currentTheme_ = kDefaultTheme;
+    }
     if (ThemeManager::hasTheme(currentTheme_)) {
         ThemeManager::applyTheme(currentTheme_);
     } else {
@@ -344,8 +354,9 @@ void VornUIMainWindow::configureThemes() {
             }
             const QString name = f.key();
             ThemeManager::addTheme(name, QString::fromUtf8(bytes));
-            QAction* entry = ui_->menuTheme->addAction(name);
+            QAction* entry = ui_->menuTheme->addAction(asMenuText(name));
             entry->setObjectName(QStringLiteral("theme_%1").arg(name));
+            entry->setData(name);
             entry->setCheckable(true);
             group->addAction(entry);
             connect(entry, &QAction::triggered, this, [this, name] {
@@ -363,7 +374,8 @@ void VornUIMainWindow::configureThemes() {
     }
     connect(ThemeManager::self(), &ThemeManager::themeChanged, group, [group] {
         for (QAction* a : group->actions()) {
-            a->setChecked(a->text() == ThemeManager::currentTheme());
+            // By the name: the entry's text has each '&' doubled.
+            a->setChecked(a->data().toString() == ThemeManager::currentTheme());
         }
     });
 }

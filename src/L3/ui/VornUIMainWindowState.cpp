@@ -20,6 +20,7 @@
 #include "ui/DockSplit.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
+#include "ui/PlainText.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/dialog/RemoveLayoutDialog.h"
@@ -433,7 +434,7 @@ void VornUIMainWindow::configureLayouts() {
                                    config::constants::uiLayoutContextNameUser}) {
         menu->addSection(tr("%1 Layouts").arg(context));
         for (const QString& name : LayoutManager::layoutNames(context)) {
-            QAction* entry = menu->addAction(name);
+            QAction* entry = menu->addAction(asMenuText(name));
             entry->setObjectName(QStringLiteral("layout_%1_%2").arg(context, name));
             connect(entry, &QAction::triggered, this,
                     [this, context, name] { applyLayout(context, name); });

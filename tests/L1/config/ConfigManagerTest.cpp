@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <limits>
 #include <mutex>
@@ -10,6 +15,7 @@
 #include "RecordingLogger.h"
 #include "SettingsTestSupport.h"
 #include "config/Constants.h"
+#include "config/JSONSettingsFormat.h"
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
 #include "config/SynchedConfig.h"
@@ -471,6 +477,39 @@ TEST_F(ConfigManagerTest, EveryNumberIsHeldToItsBoundsHoweverItWasStored) {
     EXPECT_EQ(icons->value(), QVariant(26));
     icons->setValue(2, true);
     EXPECT_EQ(icons->value(), QVariant(config::kMinStatusButtonIconSize));
+}
+
+// A settings file edited by hand: every setting of a type the file keeps
+// as text is given a text its type cannot read. The program starts with the
+// whole catalogue, each such setting holding a value; such an entry ended
+// the program at its start, at every start.
+TEST_F(ConfigManagerTest, EntriesTheirTypeCannotReadLeaveTheStartWhole) {
+    QJsonObject file;
+    for (const Setting* declared : Setting::all()) {
+        const QString form = config::json::toStoredValue(declared->defaultValue).toString();
+        if (form.startsWith(QLatin1String("type::"))) {
+            file.insert(declared->key, form.left(form.indexOf(QLatin1String(", ")) + 2) + "]][");
+        }
+    }
+    ASSERT_GE(file.size(), 3);
+    QDir().mkpath(QFileInfo(vntest::userSettingsFile()).path());
+    QFile out(vntest::userSettingsFile());
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(file).toJson());
+    out.close();
+    supervisor->configuration.insert("supervisor_flags", "262144");
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    expectTheDeclaredCatalogue("LocalConfig");
+    for (const QString& key : file.keys()) {
+        SCOPED_TRACE(key.toStdString());
+        for (const Setting* declared : Setting::all()) {
+            if (declared->key == key) {
+                EXPECT_TRUE(ConfigManager::config(*declared)->value().isValid());
+            }
+        }
+    }
 }
 
 TEST_F(ConfigManagerTest, ResetTwiceLeavesOneCompleteCatalogue) {

@@ -176,6 +176,23 @@ TEST(JSONSettingsFileTest, UnknownStoredTypeIsKeptWithAWarning) {
     EXPECT_EQ(written(entries).value("HAND_EDITED").toString(), "type::Gizmo, 12");
 }
 
+// Entries edited by hand whose text their type cannot read: each is kept
+// as its text, said once, and read back as that text once written.
+TEST(JSONSettingsFileTest, AnEntryItsTypeCannotReadIsKeptAsTextWithAWarning) {
+    const QStringList forms{"type::ChoiceValue, nonsense", "type::ChoiceValue, "};
+    for (const QString& form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        auto warnings = vntest::recorderFor(logging::logLevelWarning);
+        warnings->clear();
+        QJsonObject file{{"HAND_EDITED", form}};
+        const QMap<QString, QVariant> entries = read(QJsonDocument(file).toJson());
+        EXPECT_EQ(entries.value("HAND_EDITED"), QVariant(form));
+        ASSERT_EQ(warnings->messages().size(), 1);
+        EXPECT_TRUE(warnings->messages().first().contains("could not be read"));
+        EXPECT_EQ(roundTrip(entries).value("HAND_EDITED"), QVariant(form));
+    }
+}
+
 TEST(JSONSettingsFileTest, FilesWithoutAnObjectAreEmpty) {
     for (const char* bytes : {"", "[1, 2, 3]", "{\"a\": ", "\"text\"", "garbage"}) {
         EXPECT_TRUE(read(bytes).isEmpty()) << bytes;

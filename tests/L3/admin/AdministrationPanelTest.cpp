@@ -354,6 +354,24 @@ TEST_F(AdministrationPanelTest, AnotherWorkersValuesNeverShowUnderTheNewName) {
     EXPECT_TRUE(panel.workerMap().isEmpty());
 }
 
+// The supervisor gone (stopped, starting again): the worker chosen then is
+// said to be unanswered, not to be no worker of the farm.
+TEST_F(AdministrationPanelTest, AWorkerChosenWhileTheSupervisorIsGoneIsNotCalledAStranger) {
+    window().workers = QStringList{QStringLiteral("render01")};
+    AdministrationWidget panel;
+    activate(panel);
+    ASSERT_FALSE(panel.workerMap().isEmpty());
+    farmGone();
+    window().workers = QStringList{QStringLiteral("render02")};
+    panel.updateWorkerConfig();
+    ASSERT_TRUE(settled(panel));
+    const QString label = wholeText(panel, "workerDetailsLabel");
+    EXPECT_TRUE(label.startsWith(
+        QStringLiteral("Worker configuration: render02 (the supervisor did not answer")))
+        << label.toStdString();
+    EXPECT_TRUE(panel.workerMap().isEmpty());
+}
+
 TEST_F(AdministrationPanelTest, WithoutSelectionOrSupervisorFetchTheWorkerHasNoName) {
     AdministrationWidget panel;
     panel.updateWorkerConfig();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
@@ -14,12 +15,14 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "ModalAnswers.h"
 #include "QtPrinters.h"
 #include "UnwritableFolder.h"
 #include "WindowTestSupport.h"
 #include "exception/AssertionFailureError.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 
 namespace {
@@ -158,6 +161,104 @@ TEST_F(LayoutTest, UserLayoutIsWrittenToTheDesktopAndListedAgainLater) {
         listed = listed || a->objectName() == QStringLiteral("layout_User_Mine");
     }
     EXPECT_TRUE(listed);
+}
+
+// Names a user may well type: each comes back at the next start under its
+// own name.
+TEST_F(LayoutTest, AUserLayoutComesBackUnderTheNameItWasSavedWith) {
+    auto& w = window();
+    w.init();
+    const QStringList names{"Lighting.geo", "night.geo.v2", "R&D", "Plain"};
+    for (const QString& name : names) {
+        ASSERT_TRUE(LayoutManager::saveCurrentLayout(&w, name).isEmpty()) << name.toStdString();
+    }
+    LayoutManager::updateUserLayouts();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(LayoutManager::layoutNames("User"), expected);
+    for (const QString& name : names) {
+        const auto data = LayoutManager::layoutData("User", name);
+        ASSERT_EQ(data.size(), 2) << name.toStdString();
+        EXPECT_EQ(data.at(0), w.saveGeometry()) << name.toStdString();
+    }
+}
+
+// The names of layouts and themes are the user's and the site's: their
+// menu entries draw them as they were written, a '&' too.
+TEST_F(LayoutTest, LayoutAndThemeEntriesShowTheirNamesAsWritten) {
+    writeTheme("R&D.qss", "QWidget { color: #102030; }\n");
+    writeTheme("Blue.qss", "QWidget { color: #405060; }\n");
+    auto& w = window();
+    w.init();
+    const QStringList names{"Comp && Paint", "Plain", "R&D"};
+    for (const QString& name : names) {
+        ASSERT_TRUE(LayoutManager::saveCurrentLayout(&w, name).isEmpty()) << name.toStdString();
+    }
+    w.configureLayouts();
+    // What a menu draws of an entry: its text without the key marks.
+    QStringList layouts;
+    for (QAction* a : w.form()->menuLayout->actions()) {
+        if (a->objectName().startsWith(QStringLiteral("layout_User_"))) {
+            layouts << a->iconText();
+        }
+    }
+    EXPECT_EQ(layouts, names);
+    auto* theme = w.findChild<QAction*>(QStringLiteral("theme_R&D"));
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->iconText(), QStringLiteral("R&D"));
+    theme->trigger();
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#102030")));
+    EXPECT_TRUE(theme->isChecked());
+    // The theme files were this test's.
+    dropWindow();
+    ui::ThemeManager::resetForTesting();
+}
+
+// Without the central store "Remove Layout(s)" offers the layouts of the
+// desktop folder the menu lists, and takes away the chosen one's files.
+TEST_F(LayoutTest, RemoveLayoutsOffersTheFoldersLayoutsAndRemovesTheChosenOne) {
+    auto& w = window();
+    w.init();
+    for (const QString& name : {"One", "Two"}) {
+        ASSERT_TRUE(LayoutManager::saveCurrentLayout(&w, name).isEmpty()) << name.toStdString();
+    }
+    w.configureLayouts();
+    QAction* remove = nullptr;
+    for (QAction* a : w.form()->menuLayout->actions()) {
+        remove = a->objectName() == QStringLiteral("removeLayoutsAction") ? a : remove;
+    }
+    ASSERT_NE(remove, nullptr);
+    QStringList offered;
+    vntest::ModalAnswers answers;
+    vntest::ModalAnswers::Answer pick;
+    pick.accept = true;
+    pick.prepare = [&offered](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("layoutList"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            offered << list->item(i)->text();
+            list->item(i)->setSelected(list->item(i)->text() == QStringLiteral("One"));
+        }
+    };
+    answers.plan(pick);
+    vntest::ModalAnswers::Answer confirm;
+    confirm.button = QMessageBox::Yes;
+    answers.plan(confirm);
+    remove->trigger();
+    EXPECT_EQ(offered, (QStringList{"One", "Two"}));
+    EXPECT_EQ(answers.seen().value(1), QStringLiteral("Remove layout?|Removing layout One"));
+    const QString folder = LayoutManager::userLayoutFolder();
+    EXPECT_FALSE(QFile::exists(folder + "/One.geo"));
+    EXPECT_FALSE(QFile::exists(folder + "/One.sta"));
+    EXPECT_TRUE(QFile::exists(folder + "/Two.geo"));
+    EXPECT_EQ(LayoutManager::layoutNames("User"), QStringList{"Two"});
+    QStringList listed;
+    for (QAction* a : w.form()->menuLayout->actions()) {
+        if (a->objectName().startsWith(QStringLiteral("layout_User_"))) {
+            listed << a->iconText();
+        }
+    }
+    EXPECT_EQ(listed, QStringList{"Two"});
 }
 
 TEST_F(LayoutTest, AFailedSaveSaysSoAndANameCannotLeaveTheFolder) {

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -537,6 +538,28 @@ protected:
                                               : QString();
     }
 };
+
+// A theme the settings file keeps from an earlier run that is no longer
+// installed: the window takes the default theme, and its status colours.
+TEST_F(SettingsFolderWindowTest, AKeptThemeThatIsGoneGivesTheDefaultTheme) {
+    writeTheme("Blue.qss", "QWidget { color: #102030; }\n");
+    writeTheme("Dark.qss", "QWidget { color: #405060; }\n");
+    {
+        QSettings store(settingsFolder() + QStringLiteral("/vornui.json"),
+                        config::InternalConfigManager::jsonFormat());
+        store.setValue(QStringLiteral("STATE_THEME"), QStringLiteral("Retired"));
+    }
+    auto& w = window();
+    w.init();
+    w.show();
+    EXPECT_EQ(ui::ThemeManager::currentTheme(), QStringLiteral("Blue"));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#102030")));
+    auto* blue = w.findChild<QAction*>(QStringLiteral("theme_Blue"));
+    ASSERT_NE(blue, nullptr);
+    EXPECT_TRUE(blue->isChecked());
+    dropWindow();
+    ui::ThemeManager::resetForTesting();
+}
 
 TEST_F(SettingsFolderWindowTest, ASettingsFileThatCannotBeWrittenIsToldInTheErrorBar) {
     writeTheme("Blue.qss", "QWidget { color: #102030; }\n");

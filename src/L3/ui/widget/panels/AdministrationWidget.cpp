@@ -453,7 +453,16 @@ void AdministrationWidget::updateWorkerConfig() {
             query.filters().push(new VnFilter(VnString("name"), farmName));
             query.fields().push(new VnField(VnString("state")));
             VnHostList hosts;
-            vnhostinfo(query, hosts);
+            if (!vnhostinfo(query, hosts)) {
+                // No answer is no word on the worker: a supervisor that was
+                // starting again had every worker called a stranger.
+                const VnError& error = vnerror();
+                result.reason = error.integervalue() == VnError::kNone
+                                    ? QStringLiteral("the supervisor did not answer")
+                                    : QStringLiteral("the supervisor did not answer: %1")
+                                          .arg(farm::toQString(error.reason()));
+                return result;
+            }
             const VnHost* host = hosts.get(0);
             if (host == nullptr || !host->state().active()) {
                 result.reason = host == nullptr ? QStringLiteral("not a worker of this farm")
