@@ -425,8 +425,14 @@ private:
     // The places of distinct values of a column sorted by the number at a
     // position among their digit groups, each number read once; false when
     // the rule and the plain order together do not order the values as one
-    // order (some have the number, some not; date-times among them).
+    // order (date-times among them; values without the number that stand
+    // among the numbers in the plain order).
     bool placesByPosition(const std::vector<QVariant>& values, std::vector<int>* places) const;
+    // The values without the number (`has` 0) placed among those with it
+    // (`byNumber`, in their order; their places among themselves in
+    // `places`), into `places`; false as above.
+    bool placeAmongNumbers(const std::vector<QVariant>& values, const std::vector<char>& has,
+                           const std::vector<int>& byNumber, std::vector<int>* places) const;
     // `giveKeys`: the placements take their items' keys (they were read
     // afresh).
     void sortRows(std::vector<Placement*>& rows, bool ranked, bool giveKeys) const;

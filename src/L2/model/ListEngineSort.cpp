@@ -106,10 +106,12 @@ bool ListEngine::rankAll(const ItemsRead* known) {
     // A column's rule that orders every pair (lengths of time, the natural
     // order of texts) places values as well as the plain order does.
     // So does the number at a position among the texts' digit groups
-    // (Progress "45%", a worker's Slots "3/16") where every value has it:
-    // each distinct value's number is read once, where comparing the rows
-    // pair by pair read two texts' numbers at every comparison, a header
-    // click on Progress at 100,000 jobs several times a sort by Name.
+    // (Progress "45%", a worker's Slots "3/16") where every value has it,
+    // or where those without it ("--") stand apart from the numbers in the
+    // plain order: each distinct value's number is read once, where
+    // comparing the rows pair by pair read two texts' numbers at every
+    // comparison, a header click on Progress at 100,000 jobs several times
+    // a sort by Name.
     const bool ruled = sortRule_ && sortColumn_ >= 0;
     const bool atPosition = ruled && sortRules_.readsNumberAtPosition(sortColumn_);
     if ((ruled && !atPosition && !sortRules_.ordersEveryPair(sortColumn_)) || idRule_) {
@@ -195,16 +197,17 @@ std::vector<int> ListEngine::placesByRule(const std::vector<QVariant>& values) c
 bool ListEngine::placesByPosition(const std::vector<QVariant>& values,
                                   std::vector<int>* places) const {
     // Where both values of a pair have the number it decides, else the
-    // plain order: one order when all have it or none has (a date-time is
-    // compared as a time with another one, by its text's number with a
-    // text).
+    // plain order (a date-time is compared as a time with another one, by
+    // its text's number with a text).
     std::vector<qlonglong> numbers(values.size(), 0);
+    std::vector<char> has(values.size(), 0);
     std::size_t read = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i].userType() == QMetaType::QDateTime) {
             return false;
         }
         if (sortRules_.numberAtPosition(sortColumn_, values[i], &numbers[i])) {
+            has[i] = 1;
             ++read;
         }
     }
@@ -212,12 +215,12 @@ bool ListEngine::placesByPosition(const std::vector<QVariant>& values,
         *places = orderedPlaces(values);
         return true;
     }
-    if (read != values.size()) {
-        return false;
-    }
-    std::vector<int> order(values.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<int>(i);
+    std::vector<int> order;
+    order.reserve(read);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (has[i] != 0) {
+            order.push_back(static_cast<int>(i));
+        }
     }
     places->assign(values.size(), 0);
     placeInOrder(
@@ -226,6 +229,113 @@ bool ListEngine::placesByPosition(const std::vector<QVariant>& values,
             return numbers[static_cast<std::size_t>(a)] < numbers[static_cast<std::size_t>(b)];
         },
         *places);
+    return read == values.size() || placeAmongNumbers(values, has, order, places);
+}
+
+bool ListEngine::placeAmongNumbers(const std::vector<QVariant>& values,
+                                   const std::vector<char>& has, const std::vector<int>& byNumber,
+                                   std::vector<int>* places) const {
+    // Some values have the number and some not (Progress "45%" beside
+    // "--" or a word). Two numbers go by their numbers, any other pair by
+    // the plain order. That is one order where each value without the
+    // number comes, in the plain order, after a whole run of the least
+    // numbers (all of a number or none) and before the rest: it stands in
+    // that gap, the values of each gap in the plain order. Where some value
+    // does not (a number that reads whole, "7", stands before every text in
+    // the plain order and after "5%" by its number, while "--" stands
+    // before "5%" and after "7"), the pairs name no one order and the rows
+    // are left to the comparison of each pair, as before.
+    // `places` holds the numbers' places among themselves.
+    const std::vector<int> plain = orderedPlaces(values);
+    std::vector<int> byPlain(values.size());
+    for (std::size_t i = 0; i < byPlain.size(); ++i) {
+        byPlain[i] = static_cast<int>(i);
+    }
+    std::sort(byPlain.begin(), byPlain.end(), [&plain](int a, int b) {
+        const int l = plain[static_cast<std::size_t>(a)];
+        const int r = plain[static_cast<std::size_t>(b)];
+        return l != r ? l < r : a < b;
+    });
+    // How many numbers stand at or below each number's own place.
+    std::vector<int> upTo(values.size(), 0);
+    for (std::size_t i = 0; i < byNumber.size();) {
+        std::size_t end = i + 1;
+        const auto at = [&](std::size_t k) {
+            return (*places)[static_cast<std::size_t>(byNumber[k])];
+        };
+        while (end < byNumber.size() && at(end) == at(i)) {
+            ++end;
+        }
+        for (std::size_t k = i; k < end; ++k) {
+            upTo[static_cast<std::size_t>(byNumber[k])] = static_cast<int>(end);
+        }
+        i = end;
+    }
+    // The gap of each value without the number: the count of numbers
+    // before it in the plain order, which must be those up to a place.
+    std::vector<int> gap(values.size(), -1);
+    int before = 0;
+    int reach = 0;
+    for (std::size_t i = 0; i < byPlain.size();) {
+        std::size_t end = i + 1;
+        while (end < byPlain.size() && plain[static_cast<std::size_t>(byPlain[end])] ==
+                                           plain[static_cast<std::size_t>(byPlain[i])]) {
+            ++end;
+        }
+        bool numbered = false;
+        bool other = false;
+        for (std::size_t k = i; k < end; ++k) {
+            (has[static_cast<std::size_t>(byPlain[k])] != 0 ? numbered : other) = true;
+        }
+        if (numbered && other) {
+            return false;
+        }
+        for (std::size_t k = i; k < end; ++k) {
+            const auto v = static_cast<std::size_t>(byPlain[k]);
+            if (numbered) {
+                ++before;
+                reach = std::max(reach, upTo[v]);
+            } else if (reach != before) {
+                return false;
+            } else {
+                gap[v] = before;
+            }
+        }
+        i = end;
+    }
+    // Each gap's values, then the next place's numbers, and on.
+    std::vector<int> out(values.size(), 0);
+    int place = -1;
+    std::size_t text = 0;
+    const auto nextText = [&] {
+        while (text < byPlain.size() && has[static_cast<std::size_t>(byPlain[text])] != 0) {
+            ++text;
+        }
+    };
+    nextText();
+    for (std::size_t n = 0;;) {
+        int last = -1;
+        while (text < byPlain.size() &&
+               gap[static_cast<std::size_t>(byPlain[text])] == static_cast<int>(n)) {
+            const auto v = static_cast<std::size_t>(byPlain[text]);
+            if (last < 0 || plain[v] != last) {
+                ++place;
+                last = plain[v];
+            }
+            out[v] = place;
+            ++text;
+            nextText();
+        }
+        if (n == byNumber.size()) {
+            break;
+        }
+        ++place;
+        const auto end = static_cast<std::size_t>(upTo[static_cast<std::size_t>(byNumber[n])]);
+        for (; n < end; ++n) {
+            out[static_cast<std::size_t>(byNumber[n])] = place;
+        }
+    }
+    places->swap(out);
     return true;
 }
 

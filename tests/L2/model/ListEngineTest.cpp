@@ -54,12 +54,14 @@ struct Job {
     QString cluster = "c0";
     QString user = "ann";
     int progress = 0;
+    QString progressText;  // shown instead of the share when given
 };
 
 type::VornItemData rowOf(const Job& j) {
     JobFields fields{j.id, j.name, j.status, j.priority, j.cluster, j.user};
     type::VornItemData row = jobRow(fields);
-    row.values.insert(kProgress, QString("%1%").arg(j.progress));
+    row.values.insert(kProgress,
+                      j.progressText.isEmpty() ? QString("%1%").arg(j.progress) : j.progressText);
     return row;
 }
 
@@ -1324,7 +1326,9 @@ TEST(ListEngine, AWholeSortOfTextsInPartsKeepsQStringsOrderToTheLastUnit) {
 // order, the number at a position where every value or none has it) is
 // sorted by places of its distinct values: the order of the rule itself,
 // pair by pair, then ids, both ways, flat and grouped; so is one whose
-// values the rule orders only with the plain order's help.
+// values the rule orders only with the plain order's help (counts beside
+// texts without a number, which the plain order puts before or after
+// every count, equal counts of other texts among them).
 TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
     const QStringList times{"45s", "5s",    "01:30", "1:30", "01:02:03", "-5s", "--", " ",
                             "45",  "01:60", "abc",   "0s",   "9:59",     "10s", "x"};
@@ -1338,11 +1342,14 @@ TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
     const QStringList counts{
         "45%", "100%", "9%", "045%", "0%", "3/16", "12/4", "7", "99999999999999999999%"};
     const QStringList someCounts{"45%", "9%", "--", " ", "100%"};
+    const QStringList countsAndWords{"45%", "9%",   "--",   "Pending", "n/a", "  ",
+                                     "0%",  "100%", "45 %", "~",       "45%x"};
     const QStringList noCounts{"--", "abc", " ", "ABC"};
     const Case cases[] = {{"duration", times},
                           {"natural", names},
                           {"first number", counts},
                           {"first number", someCounts},
+                          {"first number", countsAndWords},
                           {"first number", noCounts}};
     for (const Case& c : cases) {
         std::mt19937 random(99);
@@ -1418,48 +1425,64 @@ TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
 // number) costs about what one sorting them by Name costs, the two timed
 // in turns in this run: compared pair by pair, the rule read two texts'
 // numbers at every comparison, several times the Name sort, which places
-// each distinct name once. Each click sorts by the column afresh (from
-// Priority), as the first click on a header does.
+// each distinct name once. So it does where some rows show a text without
+// a number ("--", "Pending"), which the plain order puts before or after
+// every number. Each click sorts by the column afresh (from Priority), as
+// the first click on a header does.
 TEST(ListEngine, SortingManyRowsByANumberInTheirTextsCostsAboutASortByName) {
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
 #endif
-    Stream stream(6161);
-    QList<Job> jobs;
-    for (int id = 1; id <= 100000; ++id) {
-        Job j = stream.fresh(id);
-        j.name = QString("%1_sh%2_v%3").arg(j.name).arg(stream.pick(400)).arg(stream.pick(30));
-        jobs.append(j);
-    }
-    Engine e(jobs, false);
-    auto timedSort = [&e](int column) {
-        e.engine.sort(kPriority, Qt::AscendingOrder);
-        QElapsedTimer clock;
-        clock.start();
-        e.engine.sort(column, Qt::AscendingOrder);
-        return clock.nsecsElapsed();
+    struct Case {
+        const char* what;
+        int textEvery;  // every so many rows a text, 0 none
+        const char* first;
+        const char* last;
     };
-    std::vector<qint64> progress;
-    std::vector<qint64> name;
-    for (int round = 0; round < 5; ++round) {
-        if (round % 2 == 0) {
-            progress.push_back(timedSort(kProgress));
-            name.push_back(timedSort(kName));
-        } else {
-            name.push_back(timedSort(kName));
-            progress.push_back(timedSort(kProgress));
+    const Case cases[] = {{"every row a number", 0, "0%", "100%"},
+                          {"a row in eight a text", 8, "--", "Pending"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stream stream(6161);
+        QList<Job> jobs;
+        for (int id = 1; id <= 100000; ++id) {
+            Job j = stream.fresh(id);
+            j.name = QString("%1_sh%2_v%3").arg(j.name).arg(stream.pick(400)).arg(stream.pick(30));
+            if (c.textEvery > 0 && id % c.textEvery == 0) {
+                j.progressText = id % (2 * c.textEvery) == 0 ? "--" : "Pending";
+            }
+            jobs.append(j);
         }
+        Engine e(jobs, false);
+        auto timedSort = [&e](int column) {
+            e.engine.sort(kPriority, Qt::AscendingOrder);
+            QElapsedTimer clock;
+            clock.start();
+            e.engine.sort(column, Qt::AscendingOrder);
+            return clock.nsecsElapsed();
+        };
+        std::vector<qint64> progress;
+        std::vector<qint64> name;
+        for (int round = 0; round < 5; ++round) {
+            if (round % 2 == 0) {
+                progress.push_back(timedSort(kProgress));
+                name.push_back(timedSort(kName));
+            } else {
+                name.push_back(timedSort(kName));
+                progress.push_back(timedSort(kProgress));
+            }
+        }
+        std::sort(progress.begin(), progress.end());
+        std::sort(name.begin(), name.end());
+        EXPECT_LE(double(progress[2]) / double(std::max<qint64>(name[2], 1)), 2.0)
+            << "by Progress " << progress[2] / 1000 << " us, by Name " << name[2] / 1000 << " us";
+        // And in the rule's order: by number, then by id.
+        timedSort(kProgress);
+        const QModelIndex first = e.engine.index(0, kProgress);
+        const QModelIndex last = e.engine.index(e.engine.rowCount() - 1, kProgress);
+        EXPECT_EQ(first.data().toString(), QString(c.first));
+        EXPECT_EQ(last.data().toString(), QString(c.last));
     }
-    std::sort(progress.begin(), progress.end());
-    std::sort(name.begin(), name.end());
-    EXPECT_LE(double(progress[2]) / double(std::max<qint64>(name[2], 1)), 2.0)
-        << "by Progress " << progress[2] / 1000 << " us, by Name " << name[2] / 1000 << " us";
-    // And in the rule's order: by number, then by id.
-    timedSort(kProgress);
-    const QModelIndex first = e.engine.index(0, kProgress);
-    const QModelIndex last = e.engine.index(e.engine.rowCount() - 1, kProgress);
-    EXPECT_EQ(first.data().toString(), QString("0%"));
-    EXPECT_EQ(last.data().toString(), QString("100%"));
 }
 
 // Groups nobody has looked into (no tester, the view's groups collapsed)
