@@ -335,4 +335,55 @@ TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort)
         << "the records " << median(read) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
 }
 
+// The items handed on for 100,000 chosen jobs (what the window's and the
+// plug-ins' older callers read) cost a few times what reading the chosen
+// rows' records costs, timed in turns in this run: made one after another,
+// each from its row's values apart in memory, they cost seven times as much
+// and more. They come in the order of the records, each with its row's
+// values.
+TEST_F(ClickedRowDockTest, TheItemsOfAHugeSelectionCostAFewTimesItsRecords) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
+#endif
+    testers_.reset();
+    constexpr int kJobs = 100000;
+    CustomModelViewDock::Rows rows;
+    for (int id = 1; id <= kJobs; ++id) {
+        rows.insert(QVariant(id), util::jobItemData(job(id, kJobs - id)));
+    }
+    store_.applyUpdates(rows);
+    showGrouped(false);
+    QTreeView* view = dock_->treeView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(kJobs / 2));
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    std::vector<qint64> items;
+    std::vector<qint64> records;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const QVector<std::shared_ptr<type::VornElement>> read = dock_->selectedRecords();
+        records.push_back(clock.nsecsElapsed());
+        clock.restart();
+        const QVector<std::shared_ptr<type::VornItem>> made = dock_->selectedItems();
+        items.push_back(clock.nsecsElapsed());
+        ASSERT_EQ(made.size(), kJobs);
+        ASSERT_EQ(read.size(), kJobs);
+        if (round == 0) {
+            for (int i : {0, 1, kJobs / 2, kJobs - 1}) {
+                SCOPED_TRACE(i);
+                ASSERT_TRUE(made.at(i));
+                EXPECT_EQ(made.at(i)->element(), read.at(i));
+                EXPECT_EQ(made.at(i)->data(0), store_.row(made.at(i)->data(0))->values.value(0));
+                EXPECT_EQ(made.at(i)->data(JobColumn::kName).toString(),
+                          QStringLiteral("job%1").arg(made.at(i)->data(0).toInt()));
+            }
+        }
+    }
+    std::sort(items.begin(), items.end());
+    std::sort(records.begin(), records.end());
+    const double ratio = double(items[2]) / double(std::max<qint64>(records[2], 1));
+    EXPECT_LE(ratio, 4.5) << "the items " << items[2] / 1000 << " us, the records "
+                          << records[2] / 1000 << " us";
+}
+
 }  // namespace

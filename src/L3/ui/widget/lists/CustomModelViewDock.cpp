@@ -16,6 +16,7 @@
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/FilterEvaluator.h"
 #include "model/ListEngine.h"
+#include "model/ListEngineHelpers.h"
 #include "model/SpacedItemDelegate.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
@@ -1054,10 +1055,51 @@ void CustomModelViewDock::selectedRowsDo(const QItemSelectionModel* selection,
 QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
     QVector<std::shared_ptr<type::VornItem>> out;
     const std::vector<QModelIndex> rows = selectedInOrder();
+    if (!usesListEngine()) {
+        out.reserve(static_cast<int>(rows.size()));
+        for (const QModelIndex& index : rows) {
+            if (std::shared_ptr<type::VornItem> item = itemOfIndex(index)) {
+                out.append(item);
+            }
+        }
+        return out;
+    }
+    // Each item is made from its store row, whose values lie apart in
+    // memory: the rows are found here, and their items made in parts at
+    // once (the store does not change meanwhile). Made one after another,
+    // the items of 100,000 selected jobs took a fifth of a second.
+    std::vector<const type::VornItemData*> found(rows.size(), nullptr);
+    std::vector<char> level(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QModelIndex& index = rows[i];
+        if (index.model() != engine_.get()) {
+            continue;
+        }
+        const QModelIndex first = index.sibling(index.row(), 0);
+        if (engine_->isLevel(first)) {
+            level[i] = 1;
+        } else {
+            found[i] = engine_->rowOf(first);
+        }
+    }
+    std::vector<std::shared_ptr<type::VornItem>> made(rows.size());
+    model::engine::inParts(rows.size(), rows.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (i + 4 < to && found[i + 4] != nullptr) {
+                __builtin_prefetch(found[i + 4]);
+            }
+            if (found[i] != nullptr) {
+                made[i] = makeItem(*found[i]);
+            }
+        }
+    });
     out.reserve(static_cast<int>(rows.size()));
-    for (const QModelIndex& index : rows) {
-        if (std::shared_ptr<type::VornItem> item = itemOfIndex(index)) {
-            out.append(item);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (level[i] != 0) {
+            made[i] = itemOfIndex(rows[i]);
+        }
+        if (made[i]) {
+            out.append(std::move(made[i]));
         }
     }
     return out;
