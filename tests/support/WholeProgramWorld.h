@@ -101,6 +101,15 @@ inline qint64 processRssKb(qint64 pid) {
     return -1;
 }
 
+/// The machine's load over the last minute (/proc/loadavg), -1 unread.
+inline double loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    bool ok = false;
+    const double load =
+        f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble(&ok) : 0;
+    return ok ? load : -1;
+}
+
 /// The namespace's count of accepted TCP connections (PassiveOpens of
 /// /proc/net/snmp): inside the test's own network every one of them is a
 /// connection to the farm.
@@ -477,22 +486,32 @@ public:
         return p.waitForFinished(10000) && p.exitCode() == 0;
     }
 
-    /// Clicks the first button at (x, y) and waits until what `watched`
-    /// shows on the screen differs from what it showed before the click:
-    /// the milliseconds until then, -1 when it did not change in
-    /// `timeoutMs`. The looks are the rectangle's alone (winping), a small
-    /// part of a millisecond each.
-    qint64 clickUntilChanged(int x, int y, const QRect& watched, int timeoutMs = 30000) const {
+    /// xdotool with `args` on the program's display (keys, pointer moves),
+    /// until it has done them all; false when it failed or took over 20 s.
+    bool xdotool(const QStringList& args) const {
         QProcess p;
         p.setProcessEnvironment(displayEnvironment());
-        p.start(qBuiltPath(WINPING_BINARY),
-                {"--click", QStringLiteral("%1,%2").arg(x).arg(y), "--watch",
-                 QStringLiteral("%1,%2,%3,%4")
-                     .arg(watched.x())
-                     .arg(watched.y())
-                     .arg(watched.width())
-                     .arg(watched.height()),
-                 "--timeout-ms", QString::number(timeoutMs)});
+        p.start("xdotool", args);
+        return p.waitForFinished(20000) && p.exitCode() == 0;
+    }
+
+    /// Clicks the first button (or `button`: 3 the right one) at (x, y) and
+    /// waits until what `watched` shows on the screen differs from what it
+    /// showed before the click: the milliseconds until then, -1 when it did
+    /// not change in `timeoutMs`. The looks are the rectangle's alone
+    /// (winping), a small part of a millisecond each.
+    qint64 clickUntilChanged(int x, int y, const QRect& watched, int timeoutMs = 30000,
+                             int button = 1) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY), {"--click", QStringLiteral("%1,%2").arg(x).arg(y),
+                                             "--button", QString::number(button), "--watch",
+                                             QStringLiteral("%1,%2,%3,%4")
+                                                 .arg(watched.x())
+                                                 .arg(watched.y())
+                                                 .arg(watched.width())
+                                                 .arg(watched.height()),
+                                             "--timeout-ms", QString::number(timeoutMs)});
         if (!p.waitForFinished(timeoutMs + 10000) || p.exitCode() != 0) {
             return -1;
         }

@@ -101,16 +101,17 @@ std::vector<std::pair<int, int>> headerCells(const QImage& screen, int y) {
 }
 
 // With VN_SCALE_PERF=FOLDER, perf records the program over each Name click
-// into FOLDER/name-click-N.data (where what the click waits for is looked
-// up: `perf report -i ...`).
+// and each right click into FOLDER/name-click-N.data and
+// FOLDER/menu-click-N.data (where what the click waits for is looked up:
+// `perf report -i ...`).
 class ProfiledSpan {
 public:
-    ProfiledSpan(const WholeProgramWorld& world, int round) {
+    ProfiledSpan(const WholeProgramWorld& world, const char* what, int round) {
         const QString folder = qEnvironmentVariable("VN_SCALE_PERF");
         if (folder.isEmpty()) {
             return;
         }
-        const QString out = QStringLiteral("%1/name-click-%2.data").arg(folder).arg(round);
+        const QString out = QStringLiteral("%1/%2-click-%3.data").arg(folder).arg(what).arg(round);
         QFile::remove(out);
         perf_.start("perf", {"record", "-F", "2999", "--call-graph", "dwarf,16384", "-o", out, "-p",
                              QString::number(world.program.pid())});
@@ -258,7 +259,7 @@ TEST(WholeProgram, DISABLED_AtScale) {
         status.push_back(clickUntilRowsChange(world, statusAt, "whole-program-at-scale-status"));
         QThread::sleep(3);
         {
-            const ProfiledSpan profiled(world, round);
+            const ProfiledSpan profiled(world, "name", round);
             name.push_back(clickUntilRowsChange(world, nameAt, "whole-program-at-scale-name"));
         }
         QThread::sleep(3);
@@ -282,6 +283,41 @@ TEST(WholeProgram, DISABLED_AtScale) {
     for (int round = 0; round < kClicks; ++round) {
         EXPECT_GE(status[static_cast<std::size_t>(round)], 0) << "Status click " << round;
         EXPECT_GE(name[static_cast<std::size_t>(round)], 0) << "Name click " << round;
+    }
+
+    // A right click on a job row until its menu shows: each on another
+    // row, lower down the list, near the left of the ID column, so that the
+    // menu opens over the ID column of the rows below (which the farm's
+    // progress does not change, and which the clicked row's new highlight
+    // leaves alone). After each, Escape and until the window answers at
+    // once again (the panes that follow the row are done).
+    std::vector<qint64> menu;
+    const double loadBefore = vntest::loadAverage();
+    for (int round = 0; round < kClicks; ++round) {
+        const int x = kRows.left() + 5;
+        const int y = kRows.top() + 12 + round * 60;
+        const QRect under(x + 10, y + 24, kRows.right() - x - 10, 40);
+        {
+            const ProfiledSpan profiled(world, "menu", round);
+            menu.push_back(world.clickUntilChanged(x, y, under, 30000, 3));
+        }
+        if (round == 0) {
+            world.screenshot("whole-program-at-scale-menu");
+        }
+        EXPECT_TRUE(world.xdotool({"key", "Escape"}));
+        for (int look = 0; look < 20 && world.ping(1, 5).longestMs > 50; ++look) {
+        }
+    }
+    const auto menuSpread = spread(menu);
+    figure(QStringLiteral("at-scale menu_ms=%1 (median of %2 right clicks on job rows: %3; load "
+                          "%4 before, %5 after)")
+               .arg(menuSpread.first)
+               .arg(kClicks)
+               .arg(menuSpread.second)
+               .arg(loadBefore, 0, 'f', 1)
+               .arg(vntest::loadAverage(), 0, 'f', 1));
+    for (int round = 0; round < kClicks; ++round) {
+        EXPECT_GE(menu[static_cast<std::size_t>(round)], 0) << "right click " << round;
     }
 }
 

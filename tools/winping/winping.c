@@ -17,7 +17,8 @@
  * ends; --close asks the window to close (as a window manager's close
  * button does) and ends.
  *
- * --click X,Y --watch X,Y,W,H clicks the first button at X,Y (through the
+ * --click X,Y --watch X,Y,W,H clicks the first button (--button N another:
+ * 3 is the right button, which opens a context menu) at X,Y (through the
  * XTEST extension, as a user's pointer) and reads the watched rectangle of
  * the screen every few milliseconds until it differs from what it showed
  * before the click, then prints
@@ -40,7 +41,7 @@
  *   winping --name TEXT [--seconds S] [--interval-ms MS] [--find-seconds S]
  *           [--grace-ms MS] [--close]
  *   winping --shot FILE
- *   winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]
+ *   winping --click X,Y --watch X,Y,W,H [--button N] [--timeout-ms MS]
  *   winping --selection PRIMARY|CLIPBOARD [--owned-since] [--timeout-ms MS]
  *
  * Exit codes: 0 done, 1 no display or no window, 2 bad arguments, 3 the
@@ -188,7 +189,8 @@ static unsigned char* look(Display* d, int x, int y, int w, int h, size_t* size)
     return copy;
 }
 
-static int clickAndWatch(Display* d, const char* at, const char* rect, long timeoutMs) {
+static int clickAndWatch(Display* d, const char* at, const char* rect, int button,
+                         long timeoutMs) {
     int cx, cy, x, y, w, h;
     if (sscanf(at, "%d,%d", &cx, &cy) != 2 || sscanf(rect, "%d,%d,%d,%d", &x, &y, &w, &h) != 4 ||
         w <= 0 || h <= 0) {
@@ -209,8 +211,8 @@ static int clickAndWatch(Display* d, const char* at, const char* rect, long time
     XTestFakeMotionEvent(d, -1, cx, cy, CurrentTime);
     XSync(d, False);
     const long long start = nowMs();
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XTestFakeButtonEvent(d, (unsigned)button, True, CurrentTime);
+    XTestFakeButtonEvent(d, (unsigned)button, False, CurrentTime);
     XSync(d, False);
     int rc = 3;
     long long changed = -1;
@@ -316,6 +318,7 @@ int main(int argc, char** argv) {
     const char* selection = NULL;
     int ownedSince = 0;
     long timeoutMs = 30000;
+    int button = 1;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : NULL;
@@ -331,7 +334,7 @@ int main(int argc, char** argv) {
             printf(
                 "usage: winping --name TEXT [--seconds S] [--interval-ms MS] "
                 "[--find-seconds S] [--grace-ms MS] [--close]\n       winping --shot FILE.ppm\n"
-                "       winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]\n"
+                "       winping --click X,Y --watch X,Y,W,H [--button N] [--timeout-ms MS]\n"
                 "       winping --selection PRIMARY|CLIPBOARD [--owned-since] [--timeout-ms MS]\n");
             return 0;
         }
@@ -358,7 +361,8 @@ int main(int argc, char** argv) {
             watch = value;
         } else if (strcmp(arg, "--selection") == 0) {
             selection = value;
-
+        } else if (strcmp(arg, "--button") == 0) {
+            button = atoi(value);
         } else if (strcmp(arg, "--timeout-ms") == 0) {
             timeoutMs = atol(value);
         } else {
@@ -371,7 +375,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if ((!name && !shotFile && !clickAt && !selection) || intervalMs < 10 || seconds < 0 ||
-        timeoutMs <= 0) {
+        timeoutMs <= 0 || button < 1 || button > 5) {
         fprintf(stderr, "winping: --name TEXT or --shot FILE (see --help)\n");
         return 2;
     }
@@ -392,7 +396,7 @@ int main(int argc, char** argv) {
         return rc;
     }
     if (clickAt) {
-        const int rc = clickAndWatch(d, clickAt, watch, timeoutMs);
+        const int rc = clickAndWatch(d, clickAt, watch, button, timeoutMs);
         XCloseDisplay(d);
         return rc;
     }
