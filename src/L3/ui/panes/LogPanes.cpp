@@ -1,5 +1,6 @@
 #include "ui/panes/LogPanes.h"
 
+#include <QMetaMethod>
 #include <mutex>
 #include <utility>
 
@@ -32,31 +33,27 @@ std::mutex& logCacheMutex() {
     return mutex;
 }
 
-// The cache hands an instance's text as it was fetched (a header block and
-// the log data) or line by line; the pane numbers and scans lines.
-QStringList asLines(QStringList lines) {
-    for (const QString& entry : lines) {
-        if (entry.contains(QLatin1Char('\n'))) {
-            return lines.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-        }
-    }
-    return lines;
-}
-
-/// What a pane shows: the log's lines and, above them, why they are
-/// missing or only a part of the log.
+/// What a pane shows: the log's text and, above it, why it is missing or
+/// only a part of the log.
 struct ShownLog {
-    QStringList lines;
+    QString text;
     QString notice;
 };
 
-QStringList withNotice(const ShownLog& shown) {
+/// The text with the notice as its first line. The log's text itself is
+/// the cache's, shared: a copy of every line of it (the cache's lines, then
+/// the pane's) took many times the log's size.
+QString withNotice(const ShownLog& shown) {
     if (shown.notice.isEmpty()) {
-        return shown.lines;
+        return shown.text;
     }
-    QStringList lines = shown.lines;
-    lines.prepend(QStringLiteral("[%1]").arg(shown.notice));
-    return lines;
+    const QString notice = QStringLiteral("[%1]").arg(shown.notice);
+    return shown.text.isEmpty() ? notice : notice + QLatin1Char('\n') + shown.text;
+}
+
+/// The lines of an instance's text as they are told (none for no text).
+QStringList linesOf(const QString& text) {
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 /// The job's history as the farm holds it now; an empty one when the farm
@@ -143,18 +140,21 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         [snapshot, history, instanceId, type] {
             std::lock_guard<std::mutex> lock(logCacheMutex());
             const auto cache = util::getJobLogCache(snapshot, history, type);
-            const QStringList lines = asLines(cache->logText(instanceId));
-            return ShownLog{lines, cache->notice(instanceId)};
+            const QString text = cache->instanceText(instanceId);
+            return ShownLog{text, cache->notice(instanceId)};
         },
         [this, job, instance, type, target](const ShownLog& shown) {
-            const QStringList& lines = shown.lines;
             deliver(type, target, withNotice(shown));
             setOrigin(job, instance);
             stream(type).pendingJob.reset();
+            // Split into lines only for someone who listens: a log of
+            // millions of lines is millions of strings.
             if (type == cache::pack::Stderr) {
-                emit stderrLinesRead(lines);
-            } else {
-                emit stdoutLinesRead(lines);
+                if (isSignalConnected(QMetaMethod::fromSignal(&LogPanes::stderrLinesRead))) {
+                    emit stderrLinesRead(linesOf(shown.text));
+                }
+            } else if (isSignalConnected(QMetaMethod::fromSignal(&LogPanes::stdoutLinesRead))) {
+                emit stdoutLinesRead(linesOf(shown.text));
             }
         },
         // The pane keeps what it showed; the reason is in the log.
@@ -191,14 +191,15 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
                 instanceId = known.workRanOnInstanceHistory(workName).last();
             }
             if (instanceId < 0) {
-                return ShownLog{QStringList(), QStringLiteral("no log yet")};
+                return ShownLog{QString(), QStringLiteral("no log yet")};
             }
             std::lock_guard<std::mutex> lock(logCacheMutex());
             const auto cache = util::getJobLogCache(snapshot, known, type);
-            const QStringList lines = asLines(cache->logText(workName, instanceId));
+            bool held = false;
+            const QString text = cache->workText(workName, instanceId, &held);
             const QString notice = cache->notice(instanceId);
-            return ShownLog{
-                lines, notice.isEmpty() && lines.isEmpty() ? QStringLiteral("no log yet") : notice};
+            return ShownLog{text,
+                            notice.isEmpty() && !held ? QStringLiteral("no log yet") : notice};
         },
         [this, job, frame, type, target](const ShownLog& shown) {
             deliver(type, target, withNotice(shown));
@@ -207,12 +208,11 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         [](const QString&) {});
 }
 
-void LogPanes::deliver(cache::pack::LogType type, widget::BookmarkText* pane,
-                       const QStringList& lines) {
+void LogPanes::deliver(cache::pack::LogType type, widget::BookmarkText* pane, const QString& text) {
     if (pane == nullptr) {
         return;
     }
-    pane->setText(lines);
+    pane->setLogText(text);
     // Moved to the end when the frame or instance was chosen, the pane was
     // still showing the log before: the new one then opened at its top,
     // away from where a failed render says why.

@@ -105,7 +105,8 @@ public:
     void loadBookmarkExpressions();
 
 signals:
-    /// The lines of a finished instance log read, once the pane shows them.
+    /// The lines of a finished instance log read, once the pane shows them
+    /// (split only when something is connected).
     void stdoutLinesRead(const QStringList& lines);
     void stderrLinesRead(const QStringList& lines);
 
@@ -120,7 +121,7 @@ private:
         bool toEnd = false;  // the next log shown opens at its end
     };
     /// Shows a log that came into the type's pane.
-    void deliver(cache::pack::LogType type, widget::BookmarkText* pane, const QStringList& lines);
+    void deliver(cache::pack::LogType type, widget::BookmarkText* pane, const QString& text);
     Stream& stream(cache::pack::LogType type) {
         return type == cache::pack::Stderr ? stderrStream_ : stdoutStream_;
     }
