@@ -373,7 +373,8 @@ TEST_F(LogViewerTest, AGrowingLogAddsTheRowsOfItsNewBookmarksToThoseShown) {
         settle();
         EXPECT_EQ(rows(), c.rows) << c.firstBookmark;
         EXPECT_EQ(viewer_->bookmarkList()->item(0) == first, c.kept) << c.firstBookmark;
-        EXPECT_EQ(viewer_->bookmarkList()->currentRow(), c.kept ? 0 : -1) << c.firstBookmark;
+        // Written again or not, the bookmark chosen stays chosen.
+        EXPECT_EQ(viewer_->bookmarkList()->currentRow(), 0) << c.firstBookmark;
         ASSERT_EQ(viewer_->bookmarks().size(), 2);
         EXPECT_EQ(viewer_->bookmarks()[1].lineIndex, 20);
         EXPECT_EQ(viewer_->bookmarks()[1].matchedPattern, QStringLiteral("Warning"));

@@ -1052,8 +1052,12 @@ void BookmarkText::finishScan(int firstNew) {
     // The rows of the bookmarks before firstNew stay (a log that grew adds
     // its new ones, the row chosen stays chosen) while their numbers keep
     // their width.
-    const bool keep = firstNew > 0 && firstNew == bookmarkList_->count() &&
-                      digitCount(bookmarks_[firstNew - 1].lineIndex + 1) == width;
+    const bool grown = firstNew > 0 && firstNew == bookmarkList_->count();
+    const bool keep = grown && digitCount(bookmarks_[firstNew - 1].lineIndex + 1) == width;
+    // Written again with wider numbers, the rows before firstNew are still
+    // the same bookmarks: the one chosen is chosen again. A growing log's
+    // bookmarks reach line 10, 100, 1000 ... and each time the choice was lost.
+    const int chosen = grown && !keep ? bookmarkList_->currentRow() : -1;
     if (!keep) {
         bookmarkList_->clear();
         firstNew = 0;
@@ -1066,6 +1070,9 @@ void BookmarkText::finishScan(int firstNew) {
                                         cutForDisplay(match.lineText));
         row->setData(Qt::FontRole, font_);
         bookmarkList_->addItem(row);
+    }
+    if (chosen >= 0 && chosen < bookmarkList_->count()) {
+        bookmarkList_->setCurrentRow(chosen);  // signals blocked: the view stays where it is
     }
 }
 
