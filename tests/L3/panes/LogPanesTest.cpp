@@ -596,4 +596,7 @@ TEST_F(LogPanesTest, ALogOfMillionsOfLinesIsHeldInAFewTimesItsSize) {
     std::printf("FIGURE refreshed: %.1f MB more in use\n", refreshed / 1e6);
     EXPECT_LE(refreshed, 0.25 * bytes);
     EXPECT_EQ(stdout_->lines().line(rows - 1), QStringLiteral("one more"));
+    // Both texts were compared and split on the pool, not on the window's
+    // thread.
+    EXPECT_EQ(stdout_->textsWorkedOut(), 0);
 }

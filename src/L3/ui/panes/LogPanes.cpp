@@ -38,7 +38,16 @@ std::mutex& logCacheMutex() {
 struct ShownLog {
     QString text;
     QString notice;
+    /// The lines shown (the notice above the text), found on the pool
+    /// against what the pane held when asked, and the first that changed.
+    widget::LogLines lines;
+    int firstChanged = -1;
 };
+
+/// The shown lines worked out against `before` (pool threads): a log of
+/// tens of megabytes compared and split on the GUI thread held it for tens
+/// of milliseconds at every refresh.
+ShownLog withLines(ShownLog shown, const widget::LogLines& before);
 
 /// The text with the notice as its first line. The log's text itself is
 /// the cache's, shared: a copy of every line of it (the cache's lines, then
@@ -49,6 +58,11 @@ QString withNotice(const ShownLog& shown) {
     }
     const QString notice = QStringLiteral("[%1]").arg(shown.notice);
     return shown.text.isEmpty() ? notice : notice + QLatin1Char('\n') + shown.text;
+}
+
+ShownLog withLines(ShownLog shown, const widget::LogLines& before) {
+    shown.lines = widget::LogLines::grown(before, withNotice(shown), shown.firstChanged);
+    return shown;
 }
 
 /// The lines of an instance's text as they are told (none for no text).
@@ -135,16 +149,18 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         history_ ? history_->historyFor(job->id) : model::JobHistory(VnHistoryList());
     const int instanceId = instance ? instance->id() : 0;
     QPointer<widget::BookmarkText> target(pane);
+    const widget::LogLines before = pane->lines();
     logging::runGuardedTask(
         this, logTag(type),
-        [snapshot, history, instanceId, type] {
-            std::lock_guard<std::mutex> lock(logCacheMutex());
+        [snapshot, history, instanceId, type, before] {
+            std::unique_lock<std::mutex> lock(logCacheMutex());
             const auto cache = util::getJobLogCache(snapshot, history, type);
-            const QString text = cache->instanceText(instanceId);
-            return ShownLog{text, cache->notice(instanceId)};
+            ShownLog shown{cache->instanceText(instanceId), cache->notice(instanceId)};
+            lock.unlock();
+            return withLines(std::move(shown), before);
         },
-        [this, job, instance, type, target](const ShownLog& shown) {
-            deliver(type, target, withNotice(shown));
+        [this, job, instance, type, target, before](const ShownLog& shown) {
+            deliver(type, target, shown.lines, shown.firstChanged, before);
             setOrigin(job, instance);
             stream(type).pendingJob.reset();
             // Split into lines only for someone who listens: a log of
@@ -176,9 +192,10 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         history_ ? history_->historyFor(job->id) : model::JobHistory(VnHistoryList());
     const QString workName = frame->name();
     QPointer<widget::BookmarkText> target(pane);
+    const widget::LogLines before = pane->lines();
     logging::runGuardedTask(
         this, logTag(type),
-        [snapshot, history, workName, type] {
+        [snapshot, history, workName, type, before] {
             // The last instance that ran the work item; none: no log yet.
             model::JobHistory known = history;
             int instanceId = known.workRanOnInstanceHistory(workName).last();
@@ -191,28 +208,32 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
                 instanceId = known.workRanOnInstanceHistory(workName).last();
             }
             if (instanceId < 0) {
-                return ShownLog{QString(), QStringLiteral("no log yet")};
+                return withLines(ShownLog{QString(), QStringLiteral("no log yet")}, before);
             }
-            std::lock_guard<std::mutex> lock(logCacheMutex());
+            std::unique_lock<std::mutex> lock(logCacheMutex());
             const auto cache = util::getJobLogCache(snapshot, known, type);
             bool held = false;
             const QString text = cache->workText(workName, instanceId, &held);
             const QString notice = cache->notice(instanceId);
-            return ShownLog{text,
-                            notice.isEmpty() && !held ? QStringLiteral("no log yet") : notice};
+            lock.unlock();
+            return withLines(
+                ShownLog{text, notice.isEmpty() && !held ? QStringLiteral("no log yet") : notice},
+                before);
         },
-        [this, job, frame, type, target](const ShownLog& shown) {
-            deliver(type, target, withNotice(shown));
+        [this, job, frame, type, target, before](const ShownLog& shown) {
+            deliver(type, target, shown.lines, shown.firstChanged, before);
             setOrigin(job, frame);
         },
         [](const QString&) {});
 }
 
-void LogPanes::deliver(cache::pack::LogType type, widget::BookmarkText* pane, const QString& text) {
+void LogPanes::deliver(cache::pack::LogType type, widget::BookmarkText* pane,
+                       const widget::LogLines& lines, int firstChanged,
+                       const widget::LogLines& before) {
     if (pane == nullptr) {
         return;
     }
-    pane->setLogText(text);
+    pane->setLogLines(lines, firstChanged, before);
     // Moved to the end when the frame or instance was chosen, the pane was
     // still showing the log before: the new one then opened at its top,
     // away from where a failed render says why.

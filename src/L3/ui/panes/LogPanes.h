@@ -26,6 +26,7 @@
 #include "model/FrameItem.h"
 #include "model/InstanceItem.h"
 #include "type/VornJob.h"
+#include "ui/widget/viewers/LogLines.h"
 
 namespace ui {
 namespace widget {
@@ -120,8 +121,10 @@ private:
         std::shared_ptr<model::InstanceItem> pendingInstance;
         bool toEnd = false;  // the next log shown opens at its end
     };
-    /// Shows a log that came into the type's pane.
-    void deliver(cache::pack::LogType type, widget::BookmarkText* pane, const QString& text);
+    /// Shows lines that came into the type's pane, found against `before`
+    /// (the pane's lines when they were asked for).
+    void deliver(cache::pack::LogType type, widget::BookmarkText* pane,
+                 const widget::LogLines& lines, int firstChanged, const widget::LogLines& before);
     Stream& stream(cache::pack::LogType type) {
         return type == cache::pack::Stderr ? stderrStream_ : stdoutStream_;
     }

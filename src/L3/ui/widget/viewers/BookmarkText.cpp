@@ -518,15 +518,25 @@ int BookmarkText::currentLine() const {
 }
 
 void BookmarkText::setText(const QStringList& lines) {
+    ++textsWorkedOut_;
     int firstChanged = -1;
     LogLines made = LogLines::grown(lines_, LogLines::fromList(lines), firstChanged);
     takeLines(std::move(made), firstChanged);
 }
 
 void BookmarkText::setLogText(const QString& text) {
+    ++textsWorkedOut_;
     int firstChanged = -1;
     LogLines made = LogLines::grown(lines_, text, firstChanged);
     takeLines(std::move(made), firstChanged);
+}
+
+void BookmarkText::setLogLines(LogLines lines, int firstChanged, const LogLines& from) {
+    if (!lines_.isSameAs(from)) {
+        ++textsWorkedOut_;
+        lines = LogLines::grown(lines_, std::move(lines), firstChanged);
+    }
+    takeLines(std::move(lines), firstChanged);
 }
 
 void BookmarkText::takeLines(LogLines lines, int firstChanged) {

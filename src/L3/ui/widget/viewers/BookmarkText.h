@@ -69,6 +69,11 @@ public:
     /// ones kept; an empty text has no lines). The viewer keeps the text
     /// itself, shared with the caller, not a copy of every line.
     void setLogText(const QString& text);
+    /// The same with lines made off the GUI thread by LogLines::grown() from
+    /// `from`, the lines() held when they were asked for: taken as they are
+    /// while the viewer still holds `from`, compared again otherwise. A log
+    /// of tens of megabytes is compared and split in tens of milliseconds.
+    void setLogLines(LogLines lines, int firstChanged, const LogLines& from);
     void clearRegexes();
     void addRegex(const QRegExp& regex);
     void addIgnoreRegex(const QRegExp& regex);
@@ -114,6 +119,10 @@ public:
     /// Rows written into the document so far (tests count what a render
     /// or a grown log rewrote).
     qint64 rowsWritten() const { return rowsWritten_; }
+    /// Texts the viewer split or compared with the one it held itself, on
+    /// its own thread (setText, setLogText, a setLogLines whose lines were
+    /// found against lines it no longer holds).
+    qint64 textsWorkedOut() const { return textsWorkedOut_; }
     /// Lines handed to the filter and the bookmark scan so far.
     qint64 linesGiven() const { return linesGiven_; }
 
@@ -226,6 +235,7 @@ private:
     int highlightRow_ = -1;  // shown row of the bookmark highlight
     qint64 rowsWritten_ = 0;
     qint64 linesGiven_ = 0;
+    qint64 textsWorkedOut_ = 0;
     bool syncing_ = false;
     bool allSelected_ = false;  // Select All: the whole shown text, held or not
     QScrollBar* scrollBar_ = nullptr;

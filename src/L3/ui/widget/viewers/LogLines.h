@@ -39,6 +39,10 @@ public:
     /// `firstChanged` as above.
     static LogLines grown(const LogLines& before, LogLines after, int& firstChanged);
 
+    /// Whether both hold the same text and lines (one copied from the other).
+    bool isSameAs(const LogLines& other) const {
+        return text_.isSharedWith(other.text_) && starts_.size() == other.starts_.size();
+    }
     int size() const { return int(starts_.size()); }
     bool isEmpty() const { return starts_.isEmpty(); }
     /// Line `index` without its line feed, over the text's own characters:
