@@ -113,9 +113,19 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     logPanes_ = std::make_unique<panes::LogPanes>(
         panes::LogPanes::Widgets{ui_->stdoutBookmarkText, ui_->stderrBookmarkText},
         historyPane_.get());
-    // The panes' lines reach the window's signals once something listens
-    // to them (connectNotify): the panes split a log into its lines only
-    // for a listener, and a log of millions of lines is millions of strings.
+    connect(logPanes_.get(), &panes::LogPanes::stdoutLinesRead, this,
+            &VornUIMainWindow::stdoutLogCacheFinished);
+    connect(logPanes_.get(), &panes::LogPanes::stderrLinesRead, this,
+            &VornUIMainWindow::stderrLogCacheFinished);
+    // The panes split a log into its lines for the window's signals only
+    // while something listens to them: a log of millions of lines is
+    // millions of strings.
+    logPanes_->setLinesWanted([this](cache::pack::LogType type) {
+        return isSignalConnected(
+            type == cache::pack::Stderr
+                ? QMetaMethod::fromSignal(&VornUIMainWindow::stderrLogCacheFinished)
+                : QMetaMethod::fromSignal(&VornUIMainWindow::stdoutLogCacheFinished));
+    });
 
     logPanelLogger_ = ::util::newPtr<logging::pack::TextFieldLogger>(ui_->logText);
     for (const QString& level : {logging::logLevelWarning, logging::logLevelInfo,
@@ -320,25 +330,6 @@ QList<std::shared_ptr<type::VornWorker>> VornUIMainWindow::selectedWorkers() con
 
 QStringList VornUIMainWindow::selectedWorkerNames() const {
     return listDocks_->selectedWorkerNames();
-}
-
-void VornUIMainWindow::connectNotify(const QMetaMethod& signal) {
-    QMainWindow::connectNotify(signal);
-    if (!logPanes_) {
-        return;
-    }
-    if (!stdoutLinesTold_ &&
-        signal == QMetaMethod::fromSignal(&VornUIMainWindow::stdoutLogCacheFinished)) {
-        stdoutLinesTold_ = true;
-        connect(logPanes_.get(), &panes::LogPanes::stdoutLinesRead, this,
-                &VornUIMainWindow::stdoutLogCacheFinished);
-    }
-    if (!stderrLinesTold_ &&
-        signal == QMetaMethod::fromSignal(&VornUIMainWindow::stderrLogCacheFinished)) {
-        stderrLinesTold_ = true;
-        connect(logPanes_.get(), &panes::LogPanes::stderrLinesRead, this,
-                &VornUIMainWindow::stderrLogCacheFinished);
-    }
 }
 
 }  // namespace ui

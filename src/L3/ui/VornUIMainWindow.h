@@ -425,9 +425,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    /// A first connection to stdoutLogCacheFinished or stderrLogCacheFinished
-    /// connects the log panes' lines to it.
-    void connectNotify(const QMetaMethod& signal) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void childEvent(QChildEvent* event) override;
@@ -585,8 +582,6 @@ private:
     /// history that one fetched last, so they go first).
     std::unique_ptr<panes::JobHistoryPane> historyPane_;
     std::unique_ptr<panes::LogPanes> logPanes_;
-    bool stdoutLinesTold_ = false;  // the log panes' lines go to the window's signal
-    bool stderrLinesTold_ = false;
     /// The selected job's frames and instances and the farm's running
     /// instances; their proxies go with them, before the form's trees (a
     /// tree lets go of a model that is destroyed).

@@ -165,12 +165,12 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
             stream(type).pendingJob.reset();
             // Split into lines only for someone who listens: a log of
             // millions of lines is millions of strings.
-            if (type == cache::pack::Stderr) {
-                if (isSignalConnected(QMetaMethod::fromSignal(&LogPanes::stderrLinesRead))) {
+            if (linesWanted(type)) {
+                if (type == cache::pack::Stderr) {
                     emit stderrLinesRead(linesOf(shown.text));
+                } else {
+                    emit stdoutLinesRead(linesOf(shown.text));
                 }
-            } else if (isSignalConnected(QMetaMethod::fromSignal(&LogPanes::stdoutLinesRead))) {
-                emit stdoutLinesRead(linesOf(shown.text));
             }
         },
         // The pane keeps what it showed; the reason is in the log.
@@ -240,6 +240,13 @@ void LogPanes::deliver(cache::pack::LogType type, widget::BookmarkText* pane,
     if (std::exchange(stream(type).toEnd, false)) {
         pane->seekToBottom();
     }
+}
+
+bool LogPanes::linesWanted(cache::pack::LogType type) const {
+    const bool connected = isSignalConnected(
+        type == cache::pack::Stderr ? QMetaMethod::fromSignal(&LogPanes::stderrLinesRead)
+                                    : QMetaMethod::fromSignal(&LogPanes::stdoutLinesRead));
+    return connected && (!linesWanted_ || linesWanted_(type));
 }
 
 void LogPanes::setOrigin(const std::shared_ptr<type::VornJob>& job,

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "cache/pack/LogCacheable.h"
@@ -101,6 +102,12 @@ public:
     /// The type's pane has been shown: the request that waited for it is
     /// made.
     void paneShown(cache::pack::LogType type);
+    /// Whether the lines of a log read are wanted by those connected to
+    /// stdoutLinesRead or stderrLinesRead (a window that only passes them on
+    /// tells whether anyone takes them); without it, whenever connected.
+    void setLinesWanted(std::function<bool(cache::pack::LogType)> wanted) {
+        linesWanted_ = std::move(wanted);
+    }
     /// Loads the bookmark and ignore expressions of both panes from the
     /// settings.
     void loadBookmarkExpressions();
@@ -138,7 +145,11 @@ private:
                       const std::shared_ptr<model::InstanceItem>& instance,
                       cache::pack::LogType type, const widget::BookmarkText* pane);
 
+    /// Whether the lines of the type's log read are to be told.
+    bool linesWanted(cache::pack::LogType type) const;
+
     const JobHistoryPane* history_ = nullptr;
+    std::function<bool(cache::pack::LogType)> linesWanted_;
     Stream stdoutStream_;
     Stream stderrStream_;
     /// Set while a pane just shown makes its waiting request.
