@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -116,6 +117,15 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
             &VornUIMainWindow::stdoutLogCacheFinished);
     connect(logPanes_.get(), &panes::LogPanes::stderrLinesRead, this,
             &VornUIMainWindow::stderrLogCacheFinished);
+    // The panes split a log into its lines for the window's signals only
+    // while something listens to them: a log of millions of lines is
+    // millions of strings.
+    logPanes_->setLinesWanted([this](cache::pack::LogType type) {
+        return isSignalConnected(
+            type == cache::pack::Stderr
+                ? QMetaMethod::fromSignal(&VornUIMainWindow::stderrLogCacheFinished)
+                : QMetaMethod::fromSignal(&VornUIMainWindow::stdoutLogCacheFinished));
+    });
 
     logPanelLogger_ = ::util::newPtr<logging::pack::TextFieldLogger>(ui_->logText);
     for (const QString& level : {logging::logLevelWarning, logging::logLevelInfo,

@@ -4,14 +4,17 @@
 // request drops the answer of the one before, and panes that are gone get
 // nothing of an answer that comes late.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -83,6 +86,7 @@ protected:
         o.state.instances = 2;
         o.state.workItems = 6;
         o.state.workSeconds = 60;
+        o.state.logLimitBytes = 64 << 20;  // a log of millions of lines kept whole
     }
 
     void SetUp() override {
@@ -539,3 +543,60 @@ TEST_F(LogPanesTest, AJobHasOneLogCacheEntryPerLogType) {
 }
 
 }  // namespace
+
+// A log of 2 million short lines (about 17 MB) is held in a few times its
+// size: its text once, shared by the cache and the pane, and four bytes a
+// line. Held as lines, each a string of its own in the cache and again in
+// the pane, it took about 13 times its size at its first showing and grew
+// with every refresh.
+TEST_F(LogPanesTest, ALogOfMillionsOfLinesIsHeldInAFewTimesItsSize) {
+    constexpr int kLines = 2000000;
+    std::string log;
+    log.reserve(size_t(kLines) * 10);
+    for (int i = 0; i < kLines; ++i) {
+        log += "r" + std::to_string(i) + "\n";
+    }
+    const double bytes = double(log.size());
+    {
+        auto lock = sim().lock();
+        sim().state().appendLog(ran_[0], 0, FarmState::kStdout, log);
+    }
+    // What the process's allocator holds in use (every arena and the large
+    // blocks), once the deletions the event loop would make are made.
+    const auto inUse = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd);
+    };
+    const int rows = [&] {
+        auto lock = sim().lock();
+        const std::string farmLog = sim().state().log(ran_[0], 0, FarmState::kStdout);
+        return int(std::count(farmLog.begin(), farmLog.end(), '\n'));
+    }() + 4;  // the header's three lines, and the empty one after the last line break
+    const double before = inUse();
+    logPanes_->show(farmJob(ran_[0]), instance(ran_[0], 0), cache::pack::Stdout);
+    ASSERT_TRUE(spinUntil([&] { return stdout_->rowCount() == rows && settled(); }, 60000))
+        << stdout_->rowCount() << " of " << rows;
+    const double shown = inUse() - before;
+    const double held = double(stdout_->lines().bytes() + stdout_->bytesBesideText());
+    std::printf("FIGURE log %.1f MB, %d lines: %.1f MB in use (%.2f times), the pane's %.1f MB\n",
+                bytes / 1e6, rows, shown / 1e6, shown / bytes, held / 1e6);
+    EXPECT_LE(shown, 4 * bytes);
+    EXPECT_LE(held, 3 * bytes);
+    // Grown by a line and read again: the text fetched anew takes the place
+    // of the one before, and the pane keeps the starts it found.
+    {
+        auto lock = sim().lock();
+        sim().state().appendLog(ran_[0], 0, FarmState::kStdout, "one more\n");
+    }
+    const double grown = inUse();  // the farm's own copy grew too
+    logPanes_->refresh(cache::pack::Stdout);
+    ASSERT_TRUE(spinUntil([&] { return stdout_->rowCount() == rows + 1 && settled(); }, 60000));
+    const double refreshed = inUse() - grown;
+    std::printf("FIGURE refreshed: %.1f MB more in use\n", refreshed / 1e6);
+    EXPECT_LE(refreshed, 0.25 * bytes);
+    EXPECT_EQ(stdout_->lines().line(rows - 1), QStringLiteral("one more"));
+    // Both texts were compared and split on the pool, not on the window's
+    // thread.
+    EXPECT_EQ(stdout_->textsWorkedOut(), 0);
+}

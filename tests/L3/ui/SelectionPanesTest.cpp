@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPair>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QThreadPool>
@@ -36,6 +37,7 @@
 #include "model/DataModelManager.h"
 #include "process/BackgroundProcessManager.h"
 #include "ui/ListDocks.h"
+#include "ui/panes/LogPanes.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/panels/PropertiesWidget.h"
 #include "ui/widget/viewers/BookmarkText.h"
@@ -412,6 +414,25 @@ TEST_F(SelectionPanesTest, AGrownLogIsFetchedAgainAnUnchangedOneOnlySized) {
     EXPECT_EQ(marks.last().lineIndex, lines - 1);
     stdoutPane()->bookmarkList()->setCurrentRow(marks.size() - 1);
     EXPECT_EQ(stdoutPane()->textView()->textCursor().blockNumber(), lines - 1);
+}
+
+// The window passes a log read on as its lines only while someone listens
+// to it: split for nobody, a log of millions of lines was millions of
+// strings made at every read.
+TEST_F(SelectionPanesTest, TheLinesOfALogReadAreMadeOnlyForAListener) {
+    const int id = ran(3);
+    ASSERT_GT(id, 0);
+    QSignalSpy panesLines(window().logPanes(), &ui::panes::LogPanes::stdoutLinesRead);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    EXPECT_EQ(panesLines.count(), 0);
+    QStringList told;
+    QObject::connect(&window(), &ui::VornUIMainWindow::stdoutLogCacheFinished, &window(),
+                     [&](const QStringList& lines) { told = lines; });
+    window().refreshStdout();
+    ASSERT_TRUE(vntest::spinUntil([&] { return !told.isEmpty() && settled(); }, 15000));
+    EXPECT_EQ(panesLines.count(), 1);
+    EXPECT_EQ(told.value(1).trimmed(), QStringLiteral("Job Instance: %1.0").arg(id));
 }
 
 TEST_F(SelectionPanesTest, TenJobsInARowEndWithTheLastOnesDataOnly) {

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -372,7 +373,8 @@ TEST_F(LogViewerTest, AGrowingLogAddsTheRowsOfItsNewBookmarksToThoseShown) {
         settle();
         EXPECT_EQ(rows(), c.rows) << c.firstBookmark;
         EXPECT_EQ(viewer_->bookmarkList()->item(0) == first, c.kept) << c.firstBookmark;
-        EXPECT_EQ(viewer_->bookmarkList()->currentRow(), c.kept ? 0 : -1) << c.firstBookmark;
+        // Written again or not, the bookmark chosen stays chosen.
+        EXPECT_EQ(viewer_->bookmarkList()->currentRow(), 0) << c.firstBookmark;
         ASSERT_EQ(viewer_->bookmarks().size(), 2);
         EXPECT_EQ(viewer_->bookmarks()[1].lineIndex, 20);
         EXPECT_EQ(viewer_->bookmarks()[1].matchedPattern, QStringLiteral("Warning"));
@@ -753,6 +755,104 @@ TEST_F(LogViewerTest, TheRowsHeldAndTheirColoursReachTheDocumentAsOneEdit) {
     const QString row = viewer_->document()->findBlockByNumber(far - viewer_->firstRow()).text();
     EXPECT_EQ(row, QStringLiteral("%1:  ERROR %2 WARNING, INFO").arg(2 * far + 1).arg(2 * far));
     EXPECT_EQ(colourAt(far - viewer_->firstRow(), row.indexOf("INFO")), QColor("green"));
+}
+
+// A running frame's log grows at its end, mostly after its last line break:
+// read again, it costs what it added, not a render of the whole log, and
+// the bookmark chosen, the place in view and the filter stay. Its last line
+// is written on (a line break that ends it, progress written over itself)
+// and shows as it now reads.
+TEST_F(LogViewerTest, AGrowingLogCostsWhatItAddsAndKeepsTheBookmarkChosen) {
+    viewer_->show();
+    constexpr int kLines = 200000;
+    constexpr int kAdded = 10;
+    QString text;
+    for (int i = 1; i <= kLines; ++i) {
+        text += i == 150 ? QStringLiteral("an Error early\n") : QStringLiteral("line %1\n").arg(i);
+    }
+    // Both ways a log comes in: one text (the log panes) or its lines.
+    const auto give = [](BookmarkText& viewer, const QString& log, bool asText) {
+        if (asText) {
+            viewer.setLogText(log);
+        } else {
+            viewer.setText(log.split(QLatin1Char('\n')));
+        }
+    };
+    // What a text costs the viewer: the rows it writes into the document and
+    // the lines it hands to the filter and the bookmark scan.
+    struct Cost {
+        qint64 rows = 0;
+        qint64 lines = 0;
+    };
+    const auto costOf = [&](BookmarkText& viewer, const QString& log, bool asText) {
+        const Cost before{viewer.rowsWritten(), viewer.linesGiven()};
+        give(viewer, log, asText);
+        EXPECT_TRUE(vntest::spinUntil([&] { return !viewer.busy(); }, 30000));
+        return Cost{viewer.rowsWritten() - before.rows, viewer.linesGiven() - before.lines};
+    };
+    for (const bool asText : {true, false}) {
+        for (const QString& filter : {QString(), QStringLiteral("line 19")}) {
+            SCOPED_TRACE((asText ? "a text" : "lines") +
+                         (" under \"" + filter.toStdString() + "\""));
+            viewer_ = std::make_unique<BookmarkText>();
+            SetUp();
+            viewer_->show();
+            viewer_->filterEdit()->setText(filter);
+            give(*viewer_, text, asText);
+            settle();
+            ASSERT_EQ(viewer_->bookmarks().size(), 1);
+            viewer_->bookmarkList()->setCurrentRow(0);
+            const QListWidgetItem* chosen = viewer_->bookmarkList()->item(0);
+            const int scroll = viewer_->scrollBar()->value();
+            const QTextBlock firstBlock = viewer_->document()->firstBlock();
+            const int rowsBefore = viewer_->rowCount();
+            QString grown = text;
+            for (int i = 1; i <= kAdded; ++i) {
+                grown += QStringLiteral("line 19%1 added\n").arg(i);
+            }
+            const Cost appended = costOf(*viewer_, grown, asText);
+            settle();
+            EXPECT_EQ(appended.rows, 0) << "the rows in view were written again";
+            EXPECT_EQ(viewer_->document()->firstBlock(), firstBlock) << "the document was rebuilt";
+            EXPECT_EQ(viewer_->rowCount(), rowsBefore + kAdded);
+            EXPECT_EQ(viewer_->scrollBar()->value(), scroll);
+            EXPECT_EQ(viewer_->bookmarkList()->item(0), chosen);
+            EXPECT_EQ(viewer_->bookmarkList()->currentRow(), 0);
+            EXPECT_EQ(viewer_->textView()->extraSelections().size(), 1)
+                << "the bookmark's highlight";
+            EXPECT_EQ(viewer_->filterEdit()->text(), filter);
+            // What a fresh viewer takes for the same log, side by side: the
+            // grown log costs a small part of it.
+            BookmarkText fresh;
+            fresh.resize(viewer_->size());
+            fresh.show();
+            fresh.filterEdit()->setText(filter);
+            const Cost loaded = costOf(fresh, grown, asText);
+            EXPECT_GE(loaded.rows, qint64(BookmarkText::windowRows) / 2);
+            EXPECT_GE(loaded.lines, kLines);
+            // The last line held (the empty one after the last line break)
+            // and the lines added, for the filter and for the scan.
+            EXPECT_LE(appended.lines, 2 * (kAdded + 1)) << "of " << loaded.lines;
+            // The end shows the lines added under their numbers.
+            viewer_->seekToBottom();
+            EXPECT_EQ(viewer_->textView()->textCursor().block().text(),
+                      filter.isEmpty() ? QStringLiteral("200011:  ")
+                                       : QStringLiteral("200010:  line 1910 added"));
+        }
+    }
+    // The last line written on: its row shows what it reads now, and its
+    // bookmark follows it; the rows before it stay.
+    viewer_ = std::make_unique<BookmarkText>();
+    SetUp();
+    viewer_->show();
+    viewer_->setLogText(QStringLiteral("line 1\nline 2\nrendering 10%"));
+    settle();
+    const QTextBlock firstBlock = viewer_->document()->firstBlock();
+    viewer_->setLogText(QStringLiteral("line 1\nline 2\nrendering 10%\r50%\rError at 60%\nline 4"));
+    settle();
+    EXPECT_EQ(viewer_->document()->firstBlock(), firstBlock);
+    EXPECT_EQ(shown(), QStringLiteral("1:  line 1\n2:  line 2\n3:  Error at 60%\n4:  line 4"));
+    EXPECT_EQ(rows(), QStringList{"3: Error at 60%"});
 }
 
 TEST_F(LogViewerTest, RefreshAsksTheOwnerAndWaitsThreeSeconds) {

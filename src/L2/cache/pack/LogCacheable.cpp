@@ -176,30 +176,62 @@ QString LogCacheable::instanceFilePath(int instance) const {
 const QStringList& LogCacheable::logText(const int& instance) {
     static const QStringList empty;
     update();
-    const auto it = lines_.constFind(instance);
-    return it == lines_.cend() ? empty : it.value();
+    const auto text = texts_.constFind(instance);
+    if (text == texts_.cend() || text.value().isEmpty()) {
+        lines_.remove(instance);
+        return empty;
+    }
+    QStringList& lines = lines_[instance];
+    if (restored_.contains(instance)) {
+        lines = text.value().split(QLatin1Char('\n'));
+    } else {
+        // As fetched: the header's three lines, and the log.
+        int end = -1;
+        for (int k = 0; k < 3 && (k == 0 || end >= 0); ++k) {
+            end = int(text.value().indexOf(QLatin1Char('\n'), end + 1));
+        }
+        lines = end < 0 ? QStringList{text.value()}
+                        : QStringList{text.value().left(end), text.value().mid(end + 1)};
+    }
+    return lines;
+}
+
+QString LogCacheable::instanceText(int instance) {
+    update();
+    return texts_.value(instance);
 }
 
 QStringList LogCacheable::logText(const QString& workName, int instance) {
+    bool held = false;
+    const QString text = workText(workName, instance, &held);
+    return held ? text.split(QLatin1Char('\n')) : QStringList();
+}
+
+QString LogCacheable::workText(const QString& workName, int instance, bool* held) {
+    if (held) {
+        *held = false;
+    }
     update();
     const auto work = workOffsets_.find(workName);
     if (work == workOffsets_.end()) {
         qDebug().noquote() << QStringLiteral("%1:%2").arg(QStringLiteral(__FILE__)).arg(__LINE__)
                            << "no logs found for" << workName << "- returning empty log list";
-        return QStringList();
+        return QString();
     }
     if (!history_.workRanOnInstanceHistory().contains(workName)) {
         qDebug().noquote() << QStringLiteral("%1:%2").arg(QStringLiteral(__FILE__)).arg(__LINE__)
                            << "work not found in workRanOnInstanceHistory";
-        return QStringList();
+        return QString();
     }
     const LogOffset slice = work.value()[instance];
-    const auto lines = lines_.constFind(instance);
-    if (lines == lines_.cend()) {
-        return QStringList();
+    const auto text = texts_.constFind(instance);
+    if (text == texts_.cend()) {
+        return QString();
     }
-    const QString text = lines.value().join(QLatin1Char('\n'));
-    return text.mid(slice.position, slice.length).split(QLatin1Char('\n'));
+    if (held) {
+        *held = true;
+    }
+    return text.value().mid(slice.position, slice.length);
 }
 
 QString LogCacheable::notice(int instance) const {
@@ -209,8 +241,8 @@ QString LogCacheable::notice(int instance) const {
             return it.value();
         }
     }
-    const auto lines = lines_.constFind(instance);
-    return lines == lines_.cend() || lines.value().isEmpty() ? noLogYet() : QString();
+    const auto text = texts_.constFind(instance);
+    return text == texts_.cend() || text.value().isEmpty() ? noLogYet() : QString();
 }
 
 qint64 LogCacheable::shownLogBytes() {
@@ -301,7 +333,8 @@ void LogCacheable::takeLogs(VnLogList& logs, bool hasWork, const QMap<int, qint6
         }
         const int instance = log->subid();
         sizes_.insert(instance, log->fullsize());
-        lines_.insert(instance, QStringList());
+        texts_.insert(instance, QString());
+        restored_.remove(instance);
         notices_.remove(instance);
         failures_.remove(instance);
         if (log->fullsize() == 0) {
@@ -338,9 +371,16 @@ void LogCacheable::takeLogs(VnLogList& logs, bool hasWork, const QMap<int, qint6
                     .arg(type_ == Stderr ? QStringLiteral("stderr") : QStringLiteral("stdout"),
                          instanceName(job_->id, instance), sizeText(log->fullsize()), shown));
         }
+        // One text for the cache and the file's memory copy, not three, and
+        // of its own size: appended to the header it was given room to
+        // grow, up to twice the log.
         const QString data = decodeLog(from, length);
-        lines_.insert(instance, QStringList{header, data});
-        const QString text = header + QLatin1Char('\n') + data;
+        QString text;
+        text.reserve(header.size() + 1 + data.size());
+        text += header;
+        text += QLatin1Char('\n');
+        text += data;
+        texts_.insert(instance, text);
         files_.insert(instance, TextFileCacheable(instanceFilePath(instance), text));
         if (hasWork) {
             findWorkSlices(instance, text);
@@ -402,7 +442,7 @@ void LogCacheable::noteFailure(const QList<int>& instances, const QString& why) 
                        .arg(job_->id)
                        .arg(why));
     for (const int instance : instances) {
-        const bool held = !lines_.value(instance).isEmpty() || files_.contains(instance);
+        const bool held = !texts_.value(instance).isEmpty() || files_.contains(instance);
         failures_.insert(instance,
                          held ? QStringLiteral("could not fetch the log (%1): showing it as "
                                                "fetched before")
@@ -434,12 +474,16 @@ void LogCacheable::update_() {
         return;
     }
     for (auto it = files_.begin(); it != files_.end(); ++it) {
-        lines_.insert(it.key(), it.value().text().split(QLatin1Char('\n')));
+        // Kept whole: split here, a log of millions of lines stayed in the
+        // cache as millions of strings.
+        texts_.insert(it.key(), it.value().text());
+        restored_.insert(it.key());
     }
 }
 
 void LogCacheable::free_() {
     lines_.clear();
+    texts_.clear();
     for (auto it = files_.begin(); it != files_.end(); ++it) {
         it.value().free();
     }

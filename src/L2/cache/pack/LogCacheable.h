@@ -16,6 +16,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -67,6 +68,15 @@ public:
     const QStringList& logText(const int& instance);
     /// Updates, then the lines of the work item's slice of the instance.
     QStringList logText(const QString& workName, int instance);
+    /// Updates, then the instance's text (its header, a line feed and its
+    /// log) as one string, shared with the cache: the lines of a log of
+    /// millions of lines, each a string of its own, took many times the
+    /// log's size. Empty when the cache has none for it.
+    QString instanceText(int instance);
+    /// Updates, then the work item's slice of the instance's text; `held`
+    /// (when given) tells whether the cache has a text for the instance
+    /// (logText() gives no lines, not one empty line, when it has none).
+    QString workText(const QString& workName, int instance, bool* held = nullptr);
     /// Why the instance's text, as the last update left it, is empty or only
     /// a part of its log ("no log yet", "log larger than 64 MB: showing the
     /// last 64 MB", a failed fetch); empty when it is the whole log.
@@ -105,7 +115,14 @@ private:
     model::JobHistory history_;
     LogType type_;
     QTemporaryDir dir_;
+    /// The lines logText() handed out, made from the texts when asked.
     QMap<int, QStringList> lines_;
+    /// Each instance's text, the one its file's memory copy holds.
+    QMap<int, QString> texts_;
+    /// The instances whose text was read back from its file by the last
+    /// update (their lines are the text's single lines, not the header and
+    /// the log as fetched).
+    QSet<int> restored_;
     QMap<int, TextFileCacheable> files_;
     QMap<int, qint64> sizes_;
     QMap<QString, QMap<int, LogOffset>> workOffsets_;

@@ -1,5 +1,6 @@
 #include "ui/panes/LogPanes.h"
 
+#include <QMetaMethod>
 #include <mutex>
 #include <utility>
 
@@ -32,31 +33,41 @@ std::mutex& logCacheMutex() {
     return mutex;
 }
 
-// The cache hands an instance's text as it was fetched (a header block and
-// the log data) or line by line; the pane numbers and scans lines.
-QStringList asLines(QStringList lines) {
-    for (const QString& entry : lines) {
-        if (entry.contains(QLatin1Char('\n'))) {
-            return lines.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-        }
-    }
-    return lines;
-}
-
-/// What a pane shows: the log's lines and, above them, why they are
-/// missing or only a part of the log.
+/// What a pane shows: the log's text and, above it, why it is missing or
+/// only a part of the log.
 struct ShownLog {
-    QStringList lines;
+    QString text;
     QString notice;
+    /// The lines shown (the notice above the text), found on the pool
+    /// against what the pane held when asked, and the first that changed.
+    widget::LogLines lines;
+    int firstChanged = -1;
 };
 
-QStringList withNotice(const ShownLog& shown) {
+/// The shown lines worked out against `before` (pool threads): a log of
+/// tens of megabytes compared and split on the GUI thread held it for tens
+/// of milliseconds at every refresh.
+ShownLog withLines(ShownLog shown, const widget::LogLines& before);
+
+/// The text with the notice as its first line. The log's text itself is
+/// the cache's, shared: a copy of every line of it (the cache's lines, then
+/// the pane's) took many times the log's size.
+QString withNotice(const ShownLog& shown) {
     if (shown.notice.isEmpty()) {
-        return shown.lines;
+        return shown.text;
     }
-    QStringList lines = shown.lines;
-    lines.prepend(QStringLiteral("[%1]").arg(shown.notice));
-    return lines;
+    const QString notice = QStringLiteral("[%1]").arg(shown.notice);
+    return shown.text.isEmpty() ? notice : notice + QLatin1Char('\n') + shown.text;
+}
+
+ShownLog withLines(ShownLog shown, const widget::LogLines& before) {
+    shown.lines = widget::LogLines::grown(before, withNotice(shown), shown.firstChanged);
+    return shown;
+}
+
+/// The lines of an instance's text as they are told (none for no text).
+QStringList linesOf(const QString& text) {
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 /// The job's history as the farm holds it now; an empty one when the farm
@@ -138,23 +149,28 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         history_ ? history_->historyFor(job->id) : model::JobHistory(VnHistoryList());
     const int instanceId = instance ? instance->id() : 0;
     QPointer<widget::BookmarkText> target(pane);
+    const widget::LogLines before = pane->lines();
     logging::runGuardedTask(
         this, logTag(type),
-        [snapshot, history, instanceId, type] {
-            std::lock_guard<std::mutex> lock(logCacheMutex());
+        [snapshot, history, instanceId, type, before] {
+            std::unique_lock<std::mutex> lock(logCacheMutex());
             const auto cache = util::getJobLogCache(snapshot, history, type);
-            const QStringList lines = asLines(cache->logText(instanceId));
-            return ShownLog{lines, cache->notice(instanceId)};
+            ShownLog shown{cache->instanceText(instanceId), cache->notice(instanceId)};
+            lock.unlock();
+            return withLines(std::move(shown), before);
         },
-        [this, job, instance, type, target](const ShownLog& shown) {
-            const QStringList& lines = shown.lines;
-            deliver(type, target, withNotice(shown));
+        [this, job, instance, type, target, before](const ShownLog& shown) {
+            deliver(type, target, shown.lines, shown.firstChanged, before);
             setOrigin(job, instance);
             stream(type).pendingJob.reset();
-            if (type == cache::pack::Stderr) {
-                emit stderrLinesRead(lines);
-            } else {
-                emit stdoutLinesRead(lines);
+            // Split into lines only for someone who listens: a log of
+            // millions of lines is millions of strings.
+            if (linesWanted(type)) {
+                if (type == cache::pack::Stderr) {
+                    emit stderrLinesRead(linesOf(shown.text));
+                } else {
+                    emit stdoutLinesRead(linesOf(shown.text));
+                }
             }
         },
         // The pane keeps what it showed; the reason is in the log.
@@ -176,9 +192,10 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         history_ ? history_->historyFor(job->id) : model::JobHistory(VnHistoryList());
     const QString workName = frame->name();
     QPointer<widget::BookmarkText> target(pane);
+    const widget::LogLines before = pane->lines();
     logging::runGuardedTask(
         this, logTag(type),
-        [snapshot, history, workName, type] {
+        [snapshot, history, workName, type, before] {
             // The last instance that ran the work item; none: no log yet.
             model::JobHistory known = history;
             int instanceId = known.workRanOnInstanceHistory(workName).last();
@@ -191,34 +208,45 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
                 instanceId = known.workRanOnInstanceHistory(workName).last();
             }
             if (instanceId < 0) {
-                return ShownLog{QStringList(), QStringLiteral("no log yet")};
+                return withLines(ShownLog{QString(), QStringLiteral("no log yet")}, before);
             }
-            std::lock_guard<std::mutex> lock(logCacheMutex());
+            std::unique_lock<std::mutex> lock(logCacheMutex());
             const auto cache = util::getJobLogCache(snapshot, known, type);
-            const QStringList lines = asLines(cache->logText(workName, instanceId));
+            bool held = false;
+            const QString text = cache->workText(workName, instanceId, &held);
             const QString notice = cache->notice(instanceId);
-            return ShownLog{
-                lines, notice.isEmpty() && lines.isEmpty() ? QStringLiteral("no log yet") : notice};
+            lock.unlock();
+            return withLines(
+                ShownLog{text, notice.isEmpty() && !held ? QStringLiteral("no log yet") : notice},
+                before);
         },
-        [this, job, frame, type, target](const ShownLog& shown) {
-            deliver(type, target, withNotice(shown));
+        [this, job, frame, type, target, before](const ShownLog& shown) {
+            deliver(type, target, shown.lines, shown.firstChanged, before);
             setOrigin(job, frame);
         },
         [](const QString&) {});
 }
 
 void LogPanes::deliver(cache::pack::LogType type, widget::BookmarkText* pane,
-                       const QStringList& lines) {
+                       const widget::LogLines& lines, int firstChanged,
+                       const widget::LogLines& before) {
     if (pane == nullptr) {
         return;
     }
-    pane->setText(lines);
+    pane->setLogLines(lines, firstChanged, before);
     // Moved to the end when the frame or instance was chosen, the pane was
     // still showing the log before: the new one then opened at its top,
     // away from where a failed render says why.
     if (std::exchange(stream(type).toEnd, false)) {
         pane->seekToBottom();
     }
+}
+
+bool LogPanes::linesWanted(cache::pack::LogType type) const {
+    const bool connected = isSignalConnected(
+        type == cache::pack::Stderr ? QMetaMethod::fromSignal(&LogPanes::stderrLinesRead)
+                                    : QMetaMethod::fromSignal(&LogPanes::stdoutLinesRead));
+    return connected && (!linesWanted_ || linesWanted_(type));
 }
 
 void LogPanes::setOrigin(const std::shared_ptr<type::VornJob>& job,

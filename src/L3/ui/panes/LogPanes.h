@@ -20,12 +20,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "cache/pack/LogCacheable.h"
 #include "model/FrameItem.h"
 #include "model/InstanceItem.h"
 #include "type/VornJob.h"
+#include "ui/widget/viewers/LogLines.h"
 
 namespace ui {
 namespace widget {
@@ -100,12 +102,19 @@ public:
     /// The type's pane has been shown: the request that waited for it is
     /// made.
     void paneShown(cache::pack::LogType type);
+    /// Whether the lines of a log read are wanted by those connected to
+    /// stdoutLinesRead or stderrLinesRead (a window that only passes them on
+    /// tells whether anyone takes them); without it, whenever connected.
+    void setLinesWanted(std::function<bool(cache::pack::LogType)> wanted) {
+        linesWanted_ = std::move(wanted);
+    }
     /// Loads the bookmark and ignore expressions of both panes from the
     /// settings.
     void loadBookmarkExpressions();
 
 signals:
-    /// The lines of a finished instance log read, once the pane shows them.
+    /// The lines of a finished instance log read, once the pane shows them
+    /// (split only when something is connected).
     void stdoutLinesRead(const QStringList& lines);
     void stderrLinesRead(const QStringList& lines);
 
@@ -119,8 +128,10 @@ private:
         std::shared_ptr<model::InstanceItem> pendingInstance;
         bool toEnd = false;  // the next log shown opens at its end
     };
-    /// Shows a log that came into the type's pane.
-    void deliver(cache::pack::LogType type, widget::BookmarkText* pane, const QStringList& lines);
+    /// Shows lines that came into the type's pane, found against `before`
+    /// (the pane's lines when they were asked for).
+    void deliver(cache::pack::LogType type, widget::BookmarkText* pane,
+                 const widget::LogLines& lines, int firstChanged, const widget::LogLines& before);
     Stream& stream(cache::pack::LogType type) {
         return type == cache::pack::Stderr ? stderrStream_ : stdoutStream_;
     }
@@ -134,7 +145,11 @@ private:
                       const std::shared_ptr<model::InstanceItem>& instance,
                       cache::pack::LogType type, const widget::BookmarkText* pane);
 
+    /// Whether the lines of the type's log read are to be told.
+    bool linesWanted(cache::pack::LogType type) const;
+
     const JobHistoryPane* history_ = nullptr;
+    std::function<bool(cache::pack::LogType)> linesWanted_;
     Stream stdoutStream_;
     Stream stderrStream_;
     /// Set while a pane just shown makes its waiting request.

@@ -56,7 +56,9 @@ int digitCount(int value) {
 bool breaksRows(const QString& line) {
     // Looked at in blocks without a branch per character: a line of tens
     // of megabytes is looked at on the GUI thread when it is shown.
-    const ushort* at = line.utf16();
+    // constData(), not utf16(): a line over the log's own text (no ending
+    // zero) would be copied to get one.
+    const ushort* at = reinterpret_cast<const ushort*>(line.constData());
     const qsizetype size = line.size();
     constexpr qsizetype kBlock = 64;
     for (qsizetype from = 0; from < size; from += kBlock) {
@@ -141,8 +143,8 @@ struct FilterPiece {
     int end = -1;
 };
 
-FilterPiece filterLines(const QStringList& lines, const QString& filter, int from, int to,
-                        int maxRows, const std::atomic<quint64>& latest, quint64 generation) {
+FilterPiece filterLines(const LogLines& lines, const QString& filter, int from, int to, int maxRows,
+                        const std::atomic<quint64>& latest, quint64 generation) {
     FilterPiece piece;
     const LogLineMatcher matcher(filter, Qt::CaseInsensitive);
     int line = from;
@@ -153,7 +155,8 @@ FilterPiece filterLines(const QStringList& lines, const QString& filter, int fro
         const int end = std::min(to, line + kLinesPerLook);
         QString buffer;
         for (; line < end; ++line) {
-            const QString& text = drawnLine(lines[line], buffer);
+            const QString raw = lines.line(line);
+            const QString& text = drawnLine(raw, buffer);
             if (matcher.mayContain(text) && text.contains(filter, Qt::CaseInsensitive)) {
                 piece.rows.append(line);
                 if (maxRows > 0 && piece.rows.size() >= maxRows) {
@@ -168,7 +171,7 @@ FilterPiece filterLines(const QStringList& lines, const QString& filter, int fro
 }
 
 /// The whole filter from `from` on, in parts.
-FilterPiece filterRest(const QStringList& lines, const QString& filter, int from,
+FilterPiece filterRest(const LogLines& lines, const QString& filter, int from,
                        const std::atomic<quint64>& latest, quint64 generation) {
     FilterPiece whole;
     whole.end = int(lines.size());
@@ -227,7 +230,7 @@ struct ScanPiece {
     bool complete = false;
 };
 
-ScanPiece scanLines(const QStringList& lines, const QVector<ExpressionSource>& regexSources,
+ScanPiece scanLines(const LogLines& lines, const QVector<ExpressionSource>& regexSources,
                     const QVector<ExpressionSource>& ignoreSources, int from, int to,
                     const std::atomic<quint64>& latest, quint64 generation) {
     ScanPiece piece;
@@ -242,7 +245,8 @@ ScanPiece scanLines(const QStringList& lines, const QVector<ExpressionSource>& r
         const int end = std::min(n, line + kLinesPerLook);
         QString buffer;
         for (; line < end; ++line) {
-            const QString& text = drawnLine(lines[line], buffer);
+            const QString raw = lines.line(line);
+            const QString& text = drawnLine(raw, buffer);
             for (Expression& regex : regexes) {
                 if (!regex.matches(text)) {
                     continue;
@@ -255,7 +259,10 @@ ScanPiece scanLines(const QStringList& lines, const QVector<ExpressionSource>& r
                     }
                 }
                 if (!ignored) {
-                    piece.bookmarks.append({text, regex.regex.pattern(), line});
+                    // A copy of its own: the line is over the log's text,
+                    // which a newer text may free while the bookmark stays.
+                    piece.bookmarks.append(
+                        {QString(text.constData(), text.size()), regex.regex.pattern(), line});
                 }
                 break;
             }
@@ -266,7 +273,7 @@ ScanPiece scanLines(const QStringList& lines, const QVector<ExpressionSource>& r
 }
 
 /// Every bookmark from `from` on, in parts.
-ScanPiece scanRest(const QStringList& lines, const QVector<ExpressionSource>& regexes,
+ScanPiece scanRest(const LogLines& lines, const QVector<ExpressionSource>& regexes,
                    const QVector<ExpressionSource>& ignores, int from,
                    const std::atomic<quint64>& latest, quint64 generation) {
     ScanPiece whole;
@@ -511,13 +518,43 @@ int BookmarkText::currentLine() const {
 }
 
 void BookmarkText::setText(const QStringList& lines) {
-    // A log that only grew (the same lines, more of them) is appended to
-    // what is shown, unless the numbers get wider.
+    ++textsWorkedOut_;
+    int firstChanged = -1;
+    LogLines made = LogLines::grown(lines_, LogLines::fromList(lines), firstChanged);
+    takeLines(std::move(made), firstChanged);
+}
+
+void BookmarkText::setLogText(const QString& text) {
+    ++textsWorkedOut_;
+    int firstChanged = -1;
+    LogLines made = LogLines::grown(lines_, text, firstChanged);
+    takeLines(std::move(made), firstChanged);
+}
+
+void BookmarkText::setLogLines(LogLines lines, int firstChanged, const LogLines& from) {
+    if (!lines_.isSameAs(from)) {
+        ++textsWorkedOut_;
+        lines = LogLines::grown(lines_, std::move(lines), firstChanged);
+    }
+    takeLines(std::move(lines), firstChanged);
+}
+
+void BookmarkText::takeLines(LogLines lines, int firstChanged) {
+    // A log that only grew (the same lines, more of them, its last line
+    // maybe written on) is appended to what is shown, unless the numbers
+    // get wider. A log whose text ends with its line break ends with an
+    // empty line, which the next line written fills: taken as a new text,
+    // every refresh of a growing log rebuilt the rows, filtered and scanned
+    // it whole, and the bookmark chosen was lost.
     const int old = lines_.size();
-    const bool grown = old > 0 && lines.size() > old && !busy() && !scanStale_ &&
-                       digitCount(lines.size() + 1) == digitCount(old + 1) &&
-                       std::equal(lines_.constBegin(), lines_.constEnd(), lines.constBegin());
-    lines_ = lines;
+    const bool grown = firstChanged >= 0 && old > 0 && !busy() && !scanStale_ &&
+                       digitCount(lines.size() + 1) == digitCount(old + 1);
+    if (grown && firstChanged < old &&
+        lines.lengthOf(firstChanged) == lines_.lengthOf(firstChanged) &&
+        lines.line(firstChanged) == lines_.line(firstChanged)) {
+        firstChanged = old;  // the last line held is as it was
+    }
+    lines_ = std::move(lines);
     if (!grown) {
         rows_.clear();
         scanStale_ = true;
@@ -529,17 +566,66 @@ void BookmarkText::setText(const QStringList& lines) {
         updateText();
         return;
     }
+    const int n = lines_.size();
+    if (firstChanged < old) {
+        // The last line held was written on: its row, its match and its
+        // bookmark are made again.
+        rows_.remove(firstChanged);
+        if (!bookmarks_.isEmpty() && bookmarks_.last().lineIndex >= firstChanged) {
+            bookmarks_.removeLast();
+            const QSignalBlocker block(bookmarkList_);
+            delete bookmarkList_->takeItem(bookmarkList_->count() - 1);
+        }
+        if (filtered_) {
+            int kept = shownIndices_.size();
+            while (kept > 0 && shownIndices_[kept - 1] >= firstChanged) {
+                --kept;
+            }
+            dropRowsFrom(kept);
+            shownIndices_.resize(kept);
+        } else {
+            dropRowsFrom(firstChanged);
+        }
+    }
+    if (firstChanged >= n) {
+        return;  // nothing new
+    }
     if (filtered_) {
-        nextLine_ = old;
-        startFilter(renderGeneration_, old, false);
+        nextLine_ = firstChanged;
+        startFilter(renderGeneration_, firstChanged, false);
     } else {
-        rowCount_ = lines_.size();
+        rowCount_ = n;
         nextLine_ = rowCount_;
         updateRange();
         extendWindow();
+        applyHighlight();
     }
     // Only the new lines are scanned; the rows are written again once done.
-    startScan(old);
+    startScan(firstChanged);
+}
+
+void BookmarkText::dropRowsFrom(int rows) {
+    if (rows >= rowCount_) {
+        return;
+    }
+    if (windowEnd_ > rows) {
+        const bool was = syncing_;
+        syncing_ = true;
+        QTextCursor cursor(document_);
+        const int first = std::max(0, rows - top_);
+        if (first == 0) {
+            cursor.movePosition(QTextCursor::Start);
+        } else {
+            // From the end of the row before: its line break goes too.
+            cursor.setPosition(document_->findBlockByNumber(first - 1).position() +
+                               document_->findBlockByNumber(first - 1).length() - 1);
+        }
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        windowEnd_ = std::max(top_, rows);
+        syncing_ = was;
+    }
+    rowCount_ = rows;
 }
 
 void BookmarkText::clearRegexes() {
@@ -594,18 +680,33 @@ QString BookmarkText::numberOf(int index) const {
            QStringLiteral(":  ");
 }
 
-const QString& BookmarkText::rowOf(int index) const {
-    const QString& line = lines_[index];
+qint64 BookmarkText::bytesBesideText() const {
+    qint64 bytes = qint64(shownIndices_.capacity()) * qint64(sizeof(int));
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+        bytes += qint64(it.value().capacity()) * qint64(sizeof(QChar)) + 32;
+    }
+    for (const TextMatch& match : bookmarks_) {
+        bytes += qint64(match.lineText.capacity() + match.matchedPattern.size()) *
+                     qint64(sizeof(QChar)) +
+                 qint64(sizeof(TextMatch)) + 16;
+    }
+    return bytes;
+}
+
+QString BookmarkText::rowOf(int index) const {
+    const QString line = lines_.line(index);
     if (line.size() <= shownLineChars && !breaksRows(line)) {
         return line;
     }
     // Worked out once for each text: a line of tens of megabytes was looked
     // through, and copied beside its number, at every refill of the rows held.
+    // A long line that breaks no row is kept as a null row: it is the line
+    // itself, over the log's text, which a grown text replaces.
     auto it = rows_.find(index);
     if (it == rows_.end()) {
-        it = rows_.insert(index, rowText(line));
+        it = rows_.insert(index, breaksRows(line) ? rowText(line) : QString());
     }
-    return it.value();
+    return it.value().isNull() ? line : it.value();
 }
 
 QString BookmarkText::shownLine(int index) const {
@@ -713,7 +814,8 @@ void BookmarkText::updateText() {
 
 void BookmarkText::startFilter(quint64 generation, int from, bool page) {
     filtering_ = true;
-    const QStringList lines = lines_;
+    linesGiven_ += (page ? std::min(lines_.size(), from + pageLines) : lines_.size()) - from;
+    const LogLines lines = lines_;
     const QString filter = filter_;
     const std::shared_ptr<std::atomic<quint64>> latest = latestFilter_;
     const std::function<void(const QString&)> gate = filterGate_;
@@ -792,6 +894,7 @@ void BookmarkText::showRow(int row) {
 void BookmarkText::fillWindow(int top) {
     top_ = std::max(0, std::min(top, rowCount_ - windowRows));
     windowEnd_ = std::min(rowCount_, top_ + windowRows);
+    rowsWritten_ += windowEnd_ - top_;
     QString chunk;
     for (int row = top_; row < windowEnd_; ++row) {
         if (row > top_) {
@@ -829,6 +932,7 @@ void BookmarkText::extendWindow() {
     if (end <= windowEnd_) {
         return;
     }
+    rowsWritten_ += end - windowEnd_;
     QString chunk;
     for (int row = windowEnd_; row < end; ++row) {
         if (row > 0) {
@@ -923,9 +1027,10 @@ void BookmarkText::processRegexes() {
 void BookmarkText::startScan(int from) {
     scanStale_ = false;
     scanning_ = true;
+    linesGiven_ += lines_.size() - from;
     const quint64 generation = ++scanGeneration_;
     latestScan_->store(generation);
-    const QStringList lines = lines_;
+    const LogLines lines = lines_;
     const QVector<ExpressionSource> regexes = sourcesOf(regexes_);
     const QVector<ExpressionSource> ignores = sourcesOf(ignoreRegexes_);
     const std::shared_ptr<std::atomic<quint64>> latest = latestScan_;
@@ -957,8 +1062,12 @@ void BookmarkText::finishScan(int firstNew) {
     // The rows of the bookmarks before firstNew stay (a log that grew adds
     // its new ones, the row chosen stays chosen) while their numbers keep
     // their width.
-    const bool keep = firstNew > 0 && firstNew == bookmarkList_->count() &&
-                      digitCount(bookmarks_[firstNew - 1].lineIndex + 1) == width;
+    const bool grown = firstNew > 0 && firstNew == bookmarkList_->count();
+    const bool keep = grown && digitCount(bookmarks_[firstNew - 1].lineIndex + 1) == width;
+    // Written again with wider numbers, the rows before firstNew are still
+    // the same bookmarks: the one chosen is chosen again. A growing log's
+    // bookmarks reach line 10, 100, 1000 ... and each time the choice was lost.
+    const int chosen = grown && !keep ? bookmarkList_->currentRow() : -1;
     if (!keep) {
         bookmarkList_->clear();
         firstNew = 0;
@@ -971,6 +1080,9 @@ void BookmarkText::finishScan(int firstNew) {
                                         cutForDisplay(match.lineText));
         row->setData(Qt::FontRole, font_);
         bookmarkList_->addItem(row);
+    }
+    if (chosen >= 0 && chosen < bookmarkList_->count()) {
+        bookmarkList_->setCurrentRow(chosen);  // signals blocked: the view stays where it is
     }
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "ui/widget/viewers/LogLines.h"
+
 class QListWidget;
 class QLineEdit;
 class QModelIndex;
@@ -44,8 +46,12 @@ namespace widget {
 /// expressions changed since the last scan (the result would be the same);
 /// processRegexes() always rescans. The keywords are
 /// coloured in the rows the document holds (the same picture as rewriting
-/// the document's HTML, at a fraction of the cost); a text that only grew is
-/// appended, not rebuilt.
+/// the document's HTML, at a fraction of the cost). The log is held as one
+/// text with the starts of its lines (LogLines), the text shared with whoever
+/// gave it. A text that only grew, its last line maybe written on (the empty
+/// line after a last line break filled), costs what it added: the rows of
+/// the new lines are appended, only they are filtered and scanned, and the
+/// bookmark chosen, the place in view and the filter stay.
 class BookmarkText : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +65,15 @@ public:
     ~BookmarkText() override;
 
     void setText(const QStringList& lines);
+    /// The same with the lines of one text (split at its line feeds, empty
+    /// ones kept; an empty text has no lines). The viewer keeps the text
+    /// itself, shared with the caller, not a copy of every line.
+    void setLogText(const QString& text);
+    /// The same with lines made off the GUI thread by LogLines::grown() from
+    /// `from`, the lines() held when they were asked for: taken as they are
+    /// while the viewer still holds `from`, compared again otherwise. A log
+    /// of tens of megabytes is compared and split in tens of milliseconds.
+    void setLogLines(LogLines lines, int firstChanged, const LogLines& from);
     void clearRegexes();
     void addRegex(const QRegExp& regex);
     void addIgnoreRegex(const QRegExp& regex);
@@ -94,6 +109,22 @@ public:
     void copy();
     /// Moves the view and its cursor a page down (up for a negative count).
     void pageBy(int pages);
+
+    /// The log as held (its text and where its lines start).
+    const LogLines& lines() const { return lines_; }
+    /// The bytes the viewer holds for the log beyond its text: the rows
+    /// worked out for long or broken lines, the rows a filter keeps and the
+    /// bookmarks.
+    qint64 bytesBesideText() const;
+    /// Rows written into the document so far (tests count what a render
+    /// or a grown log rewrote).
+    qint64 rowsWritten() const { return rowsWritten_; }
+    /// Texts the viewer split or compared with the one it held itself, on
+    /// its own thread (setText, setLogText, a setLogLines whose lines were
+    /// found against lines it no longer holds).
+    qint64 textsWorkedOut() const { return textsWorkedOut_; }
+    /// Lines handed to the filter and the bookmark scan so far.
+    qint64 linesGiven() const { return linesGiven_; }
 
     /// The threads the filter and the bookmark scan run on.
     QThreadPool* workerPool() const { return pool_; }
@@ -140,7 +171,12 @@ private:
     /// The number before the line's row ("  12:  "; empty without numbers).
     QString numberOf(int index) const;
     /// rowText() of the line at `index`.
-    const QString& rowOf(int index) const;
+    QString rowOf(int index) const;
+    /// Takes the lines; `firstChanged` is the first line that may differ
+    /// from those held when the new ones only grew from them, -1 otherwise.
+    void takeLines(LogLines lines, int firstChanged);
+    /// The shown rows from `rows` on leave the document and the count.
+    void dropRowsFrom(int rows);
     static QString cutNote(int more);
     /// shownLine() as the document holds it: a long line cut.
     QString displayedLine(int index) const;
@@ -179,7 +215,7 @@ private:
     QList<QRegExp> regexes_;
     QList<QRegExp> ignoreRegexes_;
     QList<TextMatch> bookmarks_;
-    QStringList lines_;
+    LogLines lines_;
     /// The rows of the lines of lines_ that are long or break rows.
     mutable QHash<int, QString> rows_;
     QFont font_;
@@ -197,6 +233,9 @@ private:
     int top_ = 0;            // shown row of the document's first block
     int windowEnd_ = 0;      // one past the last shown row the document holds
     int highlightRow_ = -1;  // shown row of the bookmark highlight
+    qint64 rowsWritten_ = 0;
+    qint64 linesGiven_ = 0;
+    qint64 textsWorkedOut_ = 0;
     bool syncing_ = false;
     bool allSelected_ = false;  // Select All: the whole shown text, held or not
     QScrollBar* scrollBar_ = nullptr;

@@ -181,7 +181,9 @@ bool LogLineMatcher::mayContain(const QString& line) const {
     if (n < m) {
         return false;
     }
-    const ushort* s = line.utf16();
+    // Not utf16(): a line over the log viewer's text has no ending zero and
+    // would be copied to get one.
+    const ushort* s = reinterpret_cast<const ushort*>(line.constData());
     const int last = n - m;  // the last place the text can start at
     const auto fits = [&](int start) {
         for (int i = 0; i < m; ++i) {
