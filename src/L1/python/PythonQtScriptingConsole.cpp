@@ -7,9 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCharFormat>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <utility>
 
 #include "python/PythonQt.h"
 #include "util/BoundedOutput.h"
@@ -28,6 +26,7 @@ PythonQtScriptingConsole::PythonQtScriptingConsole(QWidget* parent,
     output_ = new QPlainTextEdit(this);
     output_->setReadOnly(true);
     output_->setObjectName(QStringLiteral("consoleOutput"));
+    batch_ = new util::BatchedOutput(output_);
     layout->addWidget(output_);
     auto* line = new QHBoxLayout;
     prompt_ = new QLabel(primaryPrompt, this);
@@ -80,14 +79,12 @@ void PythonQtScriptingConsole::run(const QString& code) {
 }
 
 QString PythonQtScriptingConsole::outputText() const {
-    const_cast<PythonQtScriptingConsole*>(this)->flush();
+    batch_->flush();
     return output_->toPlainText();
 }
 
 void PythonQtScriptingConsole::clear() {
-    waiting_.clear();
-    waitingChars_ = 0;
-    output_->clear();
+    batch_->clear();
 }
 
 void PythonQtScriptingConsole::stdOut(const QString& text) {
@@ -99,69 +96,13 @@ void PythonQtScriptingConsole::stdErr(const QString& text) {
 }
 
 void PythonQtScriptingConsole::append(const QString& text, bool error) {
-    // Every plug-in's printing ends here, one piece per write: a print is
-    // two of them. Each insertion lays the box's text out again, so a
-    // plug-in printing 200,000 lines spent more than 20 s in the box,
-    // holding every other plug-in and panel off all that time. The pieces
-    // wait for the next turn of the event loop (the watched runs turn it
-    // every tenth of a second) and go in together.
-    if (text.isEmpty()) {
-        return;
+    QTextCharFormat format;
+    if (error) {
+        format.setForeground(QColor(Qt::red));
     }
-    if (!waiting_.isEmpty() && waiting_.last().error == error) {
-        waiting_.last().text += text;
-    } else {
-        waiting_.append(Waiting{text, error});
-    }
-    waitingChars_ += text.size();
-    // The box keeps its last part only: of what waits, more than that
-    // need not be held.
-    const int keep = util::kOutputBoxChars;
-    if (waitingChars_ > 2 * keep) {
-        int drop = waitingChars_ - keep;
-        while (drop > 0 && !waiting_.isEmpty()) {
-            Waiting& first = waiting_.first();
-            if (first.text.size() <= drop) {
-                drop -= first.text.size();
-                waitingChars_ -= first.text.size();
-                waiting_.removeFirst();
-            } else {
-                first.text.remove(0, drop);
-                waitingChars_ -= drop;
-                drop = 0;
-            }
-        }
-        // What the box showed went with it.
-        waitingDropped_ = true;
-    }
-    if (!flushAsked_) {
-        flushAsked_ = true;
-        QTimer::singleShot(0, this, &PythonQtScriptingConsole::flush);
-    }
-}
-
-void PythonQtScriptingConsole::flush() {
-    flushAsked_ = false;
-    if (waiting_.isEmpty()) {
-        return;
-    }
-    const QVector<Waiting> pieces = std::exchange(waiting_, {});
-    waitingChars_ = 0;
-    if (std::exchange(waitingDropped_, false)) {
-        // Only the last part of what was printed waits: it follows the note
-        // alone, with no older text before it that hides the gap.
-        output_->clear();
-        util::appendBoundedOutput(*output_, util::droppedOutputNote() + QLatin1Char('\n'));
-    }
-    for (const Waiting& piece : pieces) {
-        QTextCharFormat format;
-        if (piece.error) {
-            format.setForeground(QColor(Qt::red));
-        }
-        // The last part is kept.
-        util::appendBoundedOutput(*output_, piece.text, format);
-    }
-    output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
+    // Every plug-in's printing ends here, a piece per write: the pieces go
+    // into the box together, and its last part is kept.
+    batch_->append(text, format);
 }
 
 bool PythonQtScriptingConsole::eventFilter(QObject* watched, QEvent* event) {

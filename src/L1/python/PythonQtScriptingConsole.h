@@ -2,7 +2,6 @@
 // The scripting console: an input line whose statements run in a Python
 // context, a history of them, and the interpreter's output and error text.
 #include <QStringList>
-#include <QVector>
 #include <QWidget>
 
 #include "python/PythonQtObjectPtr.h"
@@ -10,6 +9,9 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QLabel;
+namespace util {
+class BatchedOutput;
+}
 
 class PythonQtScriptingConsole : public QWidget {
     Q_OBJECT
@@ -20,7 +22,7 @@ public:
     /// Runs one input line as if typed and confirmed. A line opening a block
     /// (ending in ':') or following one collects until an empty line.
     void executeLine(const QString& line);
-    /// Everything shown so far (output still waiting for the box included).
+    /// Everything shown so far, output on its way into the box included.
     QString outputText() const;
     const QStringList& history() const { return history_; }
     QLineEdit* inputLine() const { return input_; }
@@ -35,26 +37,14 @@ protected:
 
 private:
     void append(const QString& text, bool error);
-    /// Puts the waiting output into the box, in one insertion per run of
-    /// one kind (output, errors).
-    void flush();
     void run(const QString& code);
-
-    /// Printed text of one kind, waiting for the box.
-    struct Waiting {
-        QString text;
-        bool error = false;
-    };
 
     PythonQtObjectPtr context_;
     QPlainTextEdit* output_ = nullptr;
+    util::BatchedOutput* batch_ = nullptr;  ///< what was printed, on its way into output_
     QLabel* prompt_ = nullptr;
     QLineEdit* input_ = nullptr;
     QStringList history_;
     int historyIndex_ = 0;
     QStringList pending_;  ///< lines of an unfinished block
-    QVector<Waiting> waiting_;
-    int waitingChars_ = 0;
-    bool waitingDropped_ = false;  ///< the earliest waiting output was dropped
-    bool flushAsked_ = false;
 };
