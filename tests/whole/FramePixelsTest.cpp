@@ -71,8 +71,8 @@ bool writeFrames(const WholeProgramWorld& world) {
 // Preview's picture of a 320 x 180 frame.
 const QRect kCell[4] = {QRect(858, 182, 200, 112), QRect(1068, 182, 200, 112),
                         QRect(858, 341, 200, 97), QRect(1068, 341, 200, 97)};
-const QRect kPreviewPicture(951, 216, 349, 196);
-const QPoint kNextFrame(1194, 448);
+const QRect kPreviewPicture(992, 216, 349, 196);
+const QPoint kNextFrame(1235, 448);
 
 QColor centre(const QImage& screen, const QRect& rect) {
     return screen.isNull() ? QColor() : QColor(screen.pixel(rect.center()));

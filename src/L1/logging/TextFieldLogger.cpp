@@ -17,6 +17,10 @@ TextFieldLogger::TextFieldLogger(QTextEdit* textField)
     : textField_(textField), ownerThread_(QThread::currentThread()) {
     exception::zavAssert(textField != nullptr, QStringLiteral(__FILE__), __LINE__,
                          QStringLiteral("Invalid text field passed to TextFieldLog"));
+    // Every record stayed in the widget for the program's life, with its
+    // layout: a plug-in logging 50,000 lines added 115 MB, and a session
+    // of days grows without end. The oldest lines go first.
+    textField->document()->setMaximumBlockCount(kKeptLines);
 }
 
 void TextFieldLogger::disable(bool disabled) {

@@ -17,6 +17,10 @@ namespace pack {
 /// dropped, as widgets belong to their thread.
 class TextFieldLogger : public ILogger {
 public:
+    /// The newest records the widget keeps, a line each; the log file keeps
+    /// them all.
+    static constexpr int kKeptLines = 10000;
+
     explicit TextFieldLogger(QTextEdit* textField);
 
     /// disable(true) switches the logger off for good, before its widget goes.

@@ -26,6 +26,7 @@ PythonQtScriptingConsole::PythonQtScriptingConsole(QWidget* parent,
     output_ = new QPlainTextEdit(this);
     output_->setReadOnly(true);
     output_->setObjectName(QStringLiteral("consoleOutput"));
+    batch_ = new util::BatchedOutput(output_);
     layout->addWidget(output_);
     auto* line = new QHBoxLayout;
     prompt_ = new QLabel(primaryPrompt, this);
@@ -78,11 +79,12 @@ void PythonQtScriptingConsole::run(const QString& code) {
 }
 
 QString PythonQtScriptingConsole::outputText() const {
+    batch_->flush();
     return output_->toPlainText();
 }
 
 void PythonQtScriptingConsole::clear() {
-    output_->clear();
+    batch_->clear();
 }
 
 void PythonQtScriptingConsole::stdOut(const QString& text) {
@@ -98,9 +100,9 @@ void PythonQtScriptingConsole::append(const QString& text, bool error) {
     if (error) {
         format.setForeground(QColor(Qt::red));
     }
-    // Every plug-in's printing ends here: the last part is kept.
-    util::appendBoundedOutput(*output_, text, format);
-    output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
+    // Every plug-in's printing ends here, a piece per write: the pieces go
+    // into the box together, and its last part is kept.
+    batch_->append(text, format);
 }
 
 bool PythonQtScriptingConsole::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,9 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QLabel;
+namespace util {
+class BatchedOutput;
+}
 
 class PythonQtScriptingConsole : public QWidget {
     Q_OBJECT
@@ -19,7 +22,7 @@ public:
     /// Runs one input line as if typed and confirmed. A line opening a block
     /// (ending in ':') or following one collects until an empty line.
     void executeLine(const QString& line);
-    /// Everything shown so far.
+    /// Everything shown so far, output on its way into the box included.
     QString outputText() const;
     const QStringList& history() const { return history_; }
     QLineEdit* inputLine() const { return input_; }
@@ -38,6 +41,7 @@ private:
 
     PythonQtObjectPtr context_;
     QPlainTextEdit* output_ = nullptr;
+    util::BatchedOutput* batch_ = nullptr;  ///< what was printed, on its way into output_
     QLabel* prompt_ = nullptr;
     QLineEdit* input_ = nullptr;
     QStringList history_;

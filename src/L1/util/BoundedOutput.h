@@ -6,8 +6,10 @@
 // text and its layout (a plug-in printing 100 MB three times took more than
 // a gigabyte). The box says at its top that earlier output was dropped.
 
+#include <QObject>
 #include <QString>
 #include <QTextCharFormat>
+#include <QVector>
 
 class QPlainTextEdit;
 
@@ -26,5 +28,39 @@ QString droppedOutputNote(int maxChars = kOutputBoxChars);
 void appendBoundedOutput(QPlainTextEdit& edit, const QString& text,
                          const QTextCharFormat& format = QTextCharFormat(),
                          int maxChars = kOutputBoxChars);
+
+/// Printed text on its way into an output box. Python writes a piece per
+/// write, a print being two, and each insertion lays the box's text out
+/// again: a plug-in printing 200,000 lines line by line spent more than 20 s
+/// in the box, holding every other plug-in and panel off all that time. The
+/// pieces wait for the next turn of the event loop (a watched Python run
+/// turns it every tenth of a second) or for flush(), and go in together, in
+/// one insertion per run of one format. Of what waits, no more than the box
+/// keeps is held. Made as a child of the box, which it fills.
+class BatchedOutput : public QObject {
+public:
+    explicit BatchedOutput(QPlainTextEdit* edit, int maxChars = kOutputBoxChars);
+
+    void append(const QString& text, const QTextCharFormat& format = QTextCharFormat());
+    /// Puts what waits into the box now.
+    void flush();
+    /// Drops what waits and empties the box.
+    void clear();
+
+private:
+    /// Drops the earliest waiting text, keeping at most `keep` characters.
+    void dropEarliest(int keep);
+
+    struct Piece {
+        QString text;
+        QTextCharFormat format;
+    };
+    QPlainTextEdit* edit_;
+    int maxChars_;
+    QVector<Piece> waiting_;
+    int waitingChars_ = 0;
+    bool dropped_ = false;  ///< the earliest waiting text was dropped
+    bool flushAsked_ = false;
+};
 
 }  // namespace util

@@ -4,6 +4,7 @@
 
 #include "logging/LogManager.h"
 #include "python/PythonQt.h"
+#include "util/BoundedOutput.h"
 
 namespace plugin {
 
@@ -23,9 +24,21 @@ bool evalLogged(PythonQtObjectPtr context, const QString& script, const QString&
         }
         return false;
     }
+    // What the code wrote on its error stream, for the log when it fails:
+    // its last part, which ends with the traceback. All of it was kept, so
+    // a plug-in that wrote 200 MB there and then raised held the program
+    // above 2 GB while the record was made, and left it in the Log.
     QString errorText;
+    bool dropped = false;
+    const int keep = ::util::kOutputBoxChars;
     const auto connection = QObject::connect(python, &PythonQt::pythonStdErr, python,
-                                             [&errorText](const QString& s) { errorText += s; });
+                                             [&errorText, &dropped, keep](const QString& s) {
+                                                 errorText += s;
+                                                 if (errorText.size() > 2 * keep) {
+                                                     errorText.remove(0, errorText.size() - keep);
+                                                     dropped = true;
+                                                 }
+                                             });
     python->clearError();
     context.evalScript(script, Py_file_input);
     QObject::disconnect(connection);
@@ -33,11 +46,15 @@ bool evalLogged(PythonQtObjectPtr context, const QString& script, const QString&
         return true;
     }
     python->clearError();
-    VN_LOG(logLevelPlugin, QStringLiteral("%1 failed:\n%2").arg(what, errorText.trimmed()));
+    errorText = errorText.trimmed();
+    if (dropped) {
+        errorText.prepend(::util::droppedOutputNote(keep) + QLatin1Char('\n'));
+    }
+    VN_LOG(logLevelPlugin, QStringLiteral("%1 failed:\n%2").arg(what, errorText));
     if (error != nullptr) {
         *error = python->lastError();
         if (error->traceback.isEmpty()) {
-            error->traceback = errorText.trimmed();
+            error->traceback = errorText;
         }
     }
     return false;

@@ -195,6 +195,13 @@ void VornUIMainWindow::followHostOf(const context::StoreChange& change) {
 }
 
 void VornUIMainWindow::jobDoubleClicked() {
+    // The double click's first click chose its row, and that job is being
+    // read: the current job is still the one before. Reading that one again
+    // overtook the chosen job's read, and the panes went back to the job
+    // before while the list showed the clicked row chosen.
+    if (selectingJobId_ >= 0) {
+        return;
+    }
     if (currentJob) {
         refreshJob(currentJob);
     }

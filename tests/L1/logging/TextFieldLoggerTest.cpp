@@ -101,6 +101,22 @@ TEST(TextFieldLoggerTest, WidgetDestroyedWithoutDisableIsAFailedCheckNotACrash) 
     }
 }
 
+TEST(TextFieldLoggerTest, KeepsTheNewestLinesOnly) {
+    QTextEdit edit;
+    TextFieldLogger logger(&edit);
+    const int extra = 300;
+    for (int i = 0; i < TextFieldLogger::kKeptLines + extra; ++i) {
+        logger.log("INFO", QStringLiteral("line %1").arg(i), "f.cpp", i);
+    }
+    const QStringList text = lines(edit);
+    ASSERT_EQ(text.size(), TextFieldLogger::kKeptLines);
+    EXPECT_TRUE(text.first().endsWith(QStringLiteral("  line %1").arg(extra)))
+        << text.first().toStdString();
+    EXPECT_TRUE(text.last().endsWith(
+        QStringLiteral("  line %1").arg(TextFieldLogger::kKeptLines + extra - 1)))
+        << text.last().toStdString();
+}
+
 TEST(TextFieldLoggerTest, ScrollsToTheNewestLine) {
     QTextEdit edit;
     edit.resize(200, 60);

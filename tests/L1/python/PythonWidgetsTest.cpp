@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "BuildPaths.h"
 #include "PythonTestSupport.h"
@@ -135,6 +138,42 @@ TEST_F(PythonWidgetsTest, TheConsoleKeepsTheLastPartOfEndlessOutput) {
     EXPECT_LE(text.size(), util::kOutputBoxChars * 5 / 4 + util::droppedOutputNote().size() + 2);
     EXPECT_TRUE(text.endsWith(">>> print('the end')\nthe end\n")) << text.right(200).toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("000000")));
+}
+
+// Each insertion into the box lays its text out again: a run printing line
+// by line must not pay that for every line, in order and colours kept, and
+// what waits for the box must not grow without end either.
+TEST_F(PythonWidgetsTest, TheConsoleTakesARunsManyPrintsInFewInsertions) {
+    PythonQtScriptingConsole console(nullptr, context);
+    auto* box = console.findChild<QPlainTextEdit*>(QStringLiteral("consoleOutput"));
+    ASSERT_NE(box, nullptr);
+    int insertions = 0;
+    QObject::connect(box->document(), &QTextDocument::contentsChange,
+                     [&insertions](int, int, int added) { insertions += added > 0 ? 1 : 0; });
+    console.executeLine(QStringLiteral("import sys"));
+    console.executeLine(QStringLiteral(
+        "_ = [print('line', i) for i in range(2999)] + [print('oops', file=sys.stderr)]"));
+    const QString text = console.outputText();
+    EXPECT_LE(insertions, 12) << "insertions for 3000 prints";
+    EXPECT_TRUE(text.contains("\nline 0\nline 1\nline 2\n")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.endsWith("line 2998\noops\n")) << text.right(200).toStdString();
+    // The error text is red, the output before it is not.
+    const QTextBlock oops = box->document()->findBlockByNumber(box->document()->blockCount() - 2);
+    ASSERT_EQ(oops.text(), "oops");
+    EXPECT_EQ(oops.begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_NE(oops.previous().begin().fragment().charFormat().foreground().color(),
+              QColor(Qt::red));
+
+    // Far more than the box keeps, in small pieces in one run: the note, then
+    // only the end, nothing of the earlier output before it.
+    console.executeLine(QStringLiteral("_ = [print('%07d' % i) for i in range(70000)]"));
+    const QString kept = console.outputText();
+    EXPECT_TRUE(kept.startsWith(util::droppedOutputNote() + "\n")) << kept.left(200).toStdString();
+    EXPECT_FALSE(kept.contains(QStringLiteral("oops\n")));
+    EXPECT_FALSE(kept.contains(QStringLiteral("\n0000000\n")));
+    EXPECT_TRUE(kept.endsWith("0069998\n0069999\n")) << kept.right(200).toStdString();
+    EXPECT_LE(kept.size(), util::kOutputBoxChars * 5 / 4 + util::droppedOutputNote().size() + 2);
+    EXPECT_LE(insertions, 40);
 }
 
 TEST(PythonExit, ProgramWithPythonWidgetsExitsCleanly) {

@@ -20,6 +20,7 @@
 #include "plugin/pack/MenuPluginHostContext.h"
 #include "plugin/pack/MenuPluginInstanceContext.h"
 #include "plugin/pack/MenuPluginJobContext.h"
+#include "util/BoundedOutput.h"
 #include "util/SystemUtil.h"
 
 namespace {
@@ -426,6 +427,30 @@ TEST_F(MenuPluginTest, PythonErrorsAreLoggedWithTracebacksAndLoadingGoesOn) {
     const QString runLog = plugintest::logOf("PLUGIN").messages().join("\n");
     EXPECT_TRUE(runLog.contains("Running plugin Good failed")) << runLog.toStdString();
     EXPECT_TRUE(runLog.contains("ValueError: run went wrong")) << runLog.toStdString();
+}
+
+TEST_F(MenuPluginTest, ARunThatWritesMuchErrorTextLogsItsEndWithTheTraceback) {
+    writePlugin("n/noisy.py", menuPluginCode({"name = 'Noisy'", "type = 'menu'", "context = 'job'"},
+                                             "    def run(self, jobs, user_response):\n"
+                                             "        import sys\n"
+                                             "        sys.stderr.write('first words\\n')\n"
+                                             "        for _ in range(3000):\n"
+                                             "            sys.stderr.write('e' * 999 + '\\n')\n"
+                                             "        raise ValueError('after the noise')\n"));
+    m->addMenuPluginsFromDirectory(folder() + "/n", QString());
+    plugintest::logOf("PLUGIN").clear();
+    window_->selectJob(1, "done", "ann");
+    m->runAction("menu", "job", "Noisy");
+    const QStringList records = plugintest::logOf("PLUGIN").messages().filter("Noisy failed");
+    ASSERT_EQ(records.size(), 1)
+        << plugintest::logOf("PLUGIN").messages().join("\n").left(500).toStdString();
+    const QString record = records.first();
+    EXPECT_LE(record.size(), 2 * util::kOutputBoxChars + 1000);
+    EXPECT_TRUE(record.contains(util::droppedOutputNote())) << record.left(300).toStdString();
+    EXPECT_FALSE(record.contains("first words"));
+    EXPECT_TRUE(record.contains("Traceback")) << record.right(300).toStdString();
+    EXPECT_TRUE(record.trimmed().endsWith("ValueError: after the noise"))
+        << record.right(300).toStdString();
 }
 
 TEST_F(MenuPluginTest, APrologueErrorIsShownAndThePluginRunsWithWhatWasRead) {

@@ -301,6 +301,27 @@ TEST_F(PanelPluginTest, OutputOfEachBuildShowsOnce) {
     EXPECT_EQ(p->widget()->form()->outputText->toPlainText(), "built once\n");
 }
 
+TEST_F(PanelPluginTest, ABuildPrintingLineByLineFillsItsBoxesInFewInsertions) {
+    const QString path =
+        writePlugin("lines.py", panelCode("Lines", "x", false,
+                                          "        for i in range(3000):\n"
+                                          "            print('line', i)\n"
+                                          "            print('warning', i, file=sys.stderr)\n"));
+    auto p = std::make_shared<PanelPlugin>(path, QString(), nullptr);
+    Ui_PanelPluginWidget* form = p->widget()->form();
+    int insertions = 0;
+    for (QPlainTextEdit* box : {form->outputText, form->errorText}) {
+        QObject::connect(box->document(), &QTextDocument::contentsChange,
+                         [&insertions](int, int, int added) { insertions += added > 0 ? 1 : 0; });
+    }
+    p->widget()->buildUI();
+    EXPECT_LE(insertions, 8) << "insertions for 12,000 writes";
+    const QString shown = form->outputText->toPlainText();
+    EXPECT_TRUE(shown.startsWith("line 0\nline 1\n")) << shown.left(100).toStdString();
+    EXPECT_TRUE(shown.endsWith("line 2998\nline 2999\n")) << shown.right(100).toStdString();
+    EXPECT_TRUE(form->errorText->toPlainText().endsWith("warning 2999\n"));
+}
+
 TEST_F(PanelPluginTest, EachPanelShowsItsOwnOutputOnlyAndTheLastPartOfIt) {
     // A helper module of the site's that prints for whoever calls it.
     plugintest::runPython(

@@ -616,6 +616,29 @@ TEST_F(SelectionPanesTest, SameJobTwiceWithinFiveSecondsAsksTheFarmOnce) {
     EXPECT_EQ(window().shownJob()->id, id);
 }
 
+// A double click is two clicks: the first chooses the row, the second comes
+// while that job is still being read.
+TEST_F(SelectionPanesTest, ADoubleClickOnAJobBeingReadKeepsThatJob) {
+    const int before = ran(0);
+    const int chosen = ran(1);
+    ASSERT_GT(chosen, 0);
+    window().jobSelected(farmJob(before));
+    ASSERT_TRUE(waitForJob(before)) << panes();
+    {
+        // The farm answers late.
+        auto lock = sim().lock();
+        window().jobSelected(farmJob(chosen));
+        QCoreApplication::processEvents();
+        window().jobDoubleClicked();
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    }
+    ASSERT_TRUE(waitForJob(chosen)) << panes();
+    vntest::spinFor(300);
+    EXPECT_EQ(window().shownJob()->id, chosen);
+    EXPECT_TRUE(propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(chosen))) << panes();
+}
+
 TEST_F(SelectionPanesTest, RefreshFollowsTheLogOriginAndBookmarkExpressionsIgnoreCase) {
     const int id = ran(5);
     ASSERT_GT(id, 0);

@@ -115,6 +115,27 @@ TEST_F(PreviewWidgetTest, SequencesPlayByDirectoryThenFileWithShortLabels) {
     EXPECT_EQ(frameName(), QStringLiteral("f.0001.png"));
 }
 
+// The farm names the frames: a long name must not hold the pane, and with it
+// its dock and the lists beside it, as wide as the name.
+TEST_F(PreviewWidgetTest, ALongFrameNameLeavesThePaneNarrowAndShowsItsEnd) {
+    const QString name = QString(230, QLatin1Char('n')) + QStringLiteral(".0001.png");
+    const QString path = frame(QStringLiteral("long/") + name);
+    widget_->setSequence({path});
+    auto* label = child<QLabel>("frameName");
+    widget_->resize(800, 400);
+    widget_->show();
+    ASSERT_TRUE(vntest::spinUntil([&] { return label->isVisible(); }));
+    EXPECT_LT(widget_->minimumSizeHint().width(), 800);
+    EXPECT_TRUE(vntest::spinUntil([&] { return label->width() < 800; }))
+        << "the label is " << label->width() << " px wide";
+    vntest::spinFor(20);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral(".0001.png")))
+        << frameName().toStdString() << " in " << label->width() << " px";
+    EXPECT_EQ(label->toolTip(), name);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
 TEST_F(PreviewWidgetTest, NumbersFollowTheJobsFirstFrameName) {
     struct Case {
         const char* name;

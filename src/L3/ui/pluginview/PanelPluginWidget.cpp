@@ -37,10 +37,6 @@ std::optional<bool>& editPermission() {
     return permission;
 }
 
-void appendAtEnd(QPlainTextEdit* edit, const QString& text) {
-    ::util::appendBoundedOutput(*edit, text);
-}
-
 // Builds the layout in the widget's context and hands it to the holder
 // widget from Python, so that the Qt bindings know the holder owns it.
 const QString buildSnippet = QStringLiteral(
@@ -84,6 +80,8 @@ void PanelPluginWidget::forgetCanEditPlugins() {
 PanelPluginWidget::PanelPluginWidget(const QString& path, QWidget* parent)
     : QWidget(parent), ui_(new Ui_PanelPluginWidget), path_(path) {
     ui_->setupUi(this);
+    output_ = new ::util::BatchedOutput(ui_->outputText);
+    errors_ = new ::util::BatchedOutput(ui_->errorText);
     pythonContext_ = ::util::createNewVornPythonContext();
     // The panel's reads off the GUI thread, as vornui.panel.read(work, done).
     reader_ =
@@ -176,8 +174,14 @@ void PanelPluginWidget::setThemeColors() {
 }
 
 void PanelPluginWidget::showError(const QString& text) {
-    appendAtEnd(ui_->errorText, text);
+    errors_->append(text);
+    flushOutput();
     ui_->errorFrame->show();
+}
+
+void PanelPluginWidget::flushOutput() {
+    output_->flush();
+    errors_->flush();
 }
 
 bool PanelPluginWidget::save() {
@@ -220,19 +224,28 @@ void PanelPluginWidget::buildUI() {
         return;
     }
     const QPointer<PanelPluginWidget> self(this);
+    // What the build printed is in the boxes when it ends, whichever way.
+    struct FlushAtEnd {
+        QPointer<PanelPluginWidget> widget;
+        ~FlushAtEnd() {
+            if (widget) {
+                widget->flushOutput();
+            }
+        }
+    } flushAtEnd{self};
     PythonQt* python = PythonQt::self();
     if (!outputConnected_ && python) {
         // This panel's own code's output: every plug-in's was shown in
         // every panel's boxes.
         PythonQtContextSignals* own = python->contextSignals(pythonContext_);
         connect(own, &PythonQtContextSignals::stdOut, this,
-                [this](const QString& s) { appendAtEnd(ui_->outputText, s); });
+                [this](const QString& s) { output_->append(s); });
         connect(own, &PythonQtContextSignals::stdErr, this,
-                [this](const QString& s) { appendAtEnd(ui_->errorText, s); });
+                [this](const QString& s) { errors_->append(s); });
         outputConnected_ = true;
     }
-    ui_->outputText->clear();
-    ui_->errorText->clear();
+    output_->clear();
+    errors_->clear();
     ui_->errorFrame->hide();
     const QString what = QStringLiteral("The panel plugin %1").arg(path_);
     pythonContext_.removeVariable(QStringLiteral("UserUIPlugin"));

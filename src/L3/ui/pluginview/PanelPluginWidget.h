@@ -13,6 +13,9 @@
 #include "python/PythonQtObjectPtr.h"
 
 class Ui_PanelPluginWidget;
+namespace util {
+class BatchedOutput;
+}
 
 namespace ui {
 namespace widget {
@@ -57,6 +60,8 @@ private slots:
 
 private:
     void showError(const QString& text);
+    /// Puts the printed text on its way into the output and error boxes now.
+    void flushOutput();
 
     std::unique_ptr<Ui_PanelPluginWidget> ui_;
     QString path_;
@@ -64,6 +69,8 @@ private:
     QTimer rebuildTimer_;
     QWidget* content_ = nullptr;
     PanelReader* reader_ = nullptr;
+    ::util::BatchedOutput* output_ = nullptr;  ///< into the output box
+    ::util::BatchedOutput* errors_ = nullptr;  ///< into the error box
     QSize iconSize_;
     QSize buttonSize_;
     bool outputConnected_ = false;

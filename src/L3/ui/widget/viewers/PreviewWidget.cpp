@@ -19,6 +19,7 @@
 #include "image/IconUtil.h"
 #include "image/ImageManager.h"
 #include "model/FrameItem.h"
+#include "ui/PlainText.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/viewers/Previewer.h"
 #include "ui_PreviewWidget.h"
@@ -35,6 +36,9 @@ std::function<QStringList()>& frameNamesSource() {
 }
 
 const QString previewerCategory = config::constants::imageCategoryPreviewer;
+
+/// The widest a frame's name is shown, in pixels, however wide the pane.
+constexpr int kFrameNameWidth = 1200;
 
 }  // namespace
 
@@ -251,12 +255,14 @@ void PreviewWidget::frameChanged(int idx) {
                   .arg(idx)
                   .arg(n));
     const QFileInfo info(sequence_[idx]);
-    if (directoryLabels_.size() == 1) {
-        form_->frameName->setText(info.fileName());
-    } else {
-        form_->frameName->setText(directoryLabels_.value(info.dir().path()) + QLatin1Char('/') +
-                                  info.fileName());
-    }
+    const QString name = directoryLabels_.size() == 1 ? info.fileName()
+                                                      : directoryLabels_.value(info.dir().path()) +
+                                                            QLatin1Char('/') + info.fileName();
+    // The farm names the frames, at any length: the label held the pane as
+    // wide as the name, and with it its dock, squeezing the lists beside it
+    // whenever a job of long frame names was shown. Cut in its middle to
+    // the room there is, the frame's number at its end; whole in the tip.
+    ::ui::setFittedPlainLabelText(*form_->frameName, name, kFrameNameWidth, 1);
     {
         QSignalBlocker block(form_->frameSlider);
         form_->frameSlider->setValue(idx + 1);
