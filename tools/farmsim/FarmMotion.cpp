@@ -10,6 +10,21 @@
 #include "model/VnStatus.h"
 #include "model/VnSubjob.h"
 
+namespace {
+
+// The job and those of its instances in status `from` take status `to`.
+void setInstances(VnJob& job, int from, int to) {
+    for (int k = 0; k < job.subjobs().length(); ++k) {
+        VnSubjob* sub = job.subjobs().get(k);
+        if (sub->status().integervalue() == from) {
+            sub->status(VnStatus(to));
+        }
+    }
+    job.status(VnStatus(to));
+}
+
+}  // namespace
+
 int FarmMotion::kindsOf(const std::string& list) {
     int kinds = 0;
     std::stringstream words(list);
@@ -86,22 +101,10 @@ void FarmMotion::change(FarmState& state) {
                 break;
             }
             if (job->status().suspended()) {
-                for (int k = 0; k < job->subjobs().length(); ++k) {
-                    VnSubjob* sub = job->subjobs().get(k);
-                    if (sub->status().suspended()) {
-                        sub->status(VnStatus(VnStatus::kRunning));
-                    }
-                }
-                job->status(VnStatus(VnStatus::kRunning));
+                setInstances(*job, VnStatus::kSuspended, VnStatus::kRunning);
                 ++counts_.resumed;
             } else if (job->status().active()) {
-                for (int k = 0; k < job->subjobs().length(); ++k) {
-                    VnSubjob* sub = job->subjobs().get(k);
-                    if (sub->status().running()) {
-                        sub->status(VnStatus(VnStatus::kSuspended));
-                    }
-                }
-                job->status(VnStatus(VnStatus::kSuspended));
+                setInstances(*job, VnStatus::kRunning, VnStatus::kSuspended);
                 ++counts_.suspended;
             } else {
                 break;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,16 @@ void onChangeSignal(int) {
 
 void onCutFeedSignal(int) {
     gCutFeed = 1;
+}
+
+// The handler of each signal named.
+void handle(void (*handler)(int), std::initializer_list<int> numbers) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (const int number : numbers) {
+        sigaction(number, &action, nullptr);
+    }
 }
 
 void onSizesSignal(int) {
@@ -455,38 +466,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    struct sigaction hold {};
-    hold.sa_handler = onHold;
-    sigemptyset(&hold.sa_mask);
-    sigaction(SIGUSR1, &hold, nullptr);
-    sigaction(SIGUSR2, &hold, nullptr);
-    struct sigaction sizesAction {};
-    sizesAction.sa_handler = onSizesSignal;
-    sigemptyset(&sizesAction.sa_mask);
-    sigaction(SIGRTMIN + 1, &sizesAction, nullptr);
-    struct sigaction stillAction {};
-    stillAction.sa_handler = onStillSignal;
-    sigemptyset(&stillAction.sa_mask);
-    sigaction(SIGRTMIN + 2, &stillAction, nullptr);
-    sigaction(SIGRTMIN + 3, &stillAction, nullptr);
-    struct sigaction cutAction {};
-    cutAction.sa_handler = onCutFeedSignal;
-    sigemptyset(&cutAction.sa_mask);
-    sigaction(SIGRTMIN + 4, &cutAction, nullptr);
-    struct sigaction changeAction {};
-    changeAction.sa_handler = onChangeSignal;
-    sigemptyset(&changeAction.sa_mask);
-    sigaction(SIGRTMIN + 5, &changeAction, nullptr);
+    handle(onSignal, {SIGINT, SIGTERM});
+    handle(onHold, {SIGUSR1, SIGUSR2});
+    handle(onSizesSignal, {SIGRTMIN + 1});
+    handle(onStillSignal, {SIGRTMIN + 2, SIGRTMIN + 3});
+    handle(onCutFeedSignal, {SIGRTMIN + 4});
+    handle(onChangeSignal, {SIGRTMIN + 5});
 #ifdef FARMSIM_WITH_PROXY
-    struct sigaction floodAction {};
-    floodAction.sa_handler = onFloodSignal;
-    sigemptyset(&floodAction.sa_mask);
-    sigaction(SIGRTMIN, &floodAction, nullptr);
+    handle(onFloodSignal, {SIGRTMIN});
 #endif
 
     if (o.state.workersNamedByAddress) {
