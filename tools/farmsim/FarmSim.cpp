@@ -520,7 +520,15 @@ void FarmSim::loop() {
         lingering_.sweep();
         if (seconds > 0 && !stopping_) {
             lock.unlock();
-            tick(seconds);
+            if (!still_) {
+                tick(seconds);
+            } else {
+                // The farm's clock goes on: clients compare its times with
+                // their own (the job list's poll asks for the jobs changed
+                // in a window of time that ends shortly before now).
+                std::lock_guard<std::recursive_mutex> guard(mutex_);
+                state_.clock(state_.clock() + seconds);
+            }
             lock.lock();
             lastTick += std::chrono::seconds(seconds);
         }

@@ -168,6 +168,11 @@ public:
     const FarmState& state() const { return state_; }
     // Moves the farm on (under the lock).
     void tick(int seconds);
+    // While still, the ticking thread lets the time pass without moving the
+    // farm (no work done, nothing started): what clients show of it can be
+    // compared with what it holds. Requests are answered as ever.
+    void holdStill(bool still) { still_ = still; }
+    bool still() const { return still_; }
 
     // One state object per family, made on first use (with FarmSim& when T
     // has such a constructor, else default) and kept until the farm ends.
@@ -290,6 +295,7 @@ private:
     std::condition_variable tickWake_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> still_{false};
     std::mutex connectionsMutex_;
     std::map<int, std::unique_ptr<Connection>> connections_;
     int nextConnection_ = 0;

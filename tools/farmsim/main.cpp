@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "config/VnFlags.h"
 #include "farmsim/FarmDbMirror.h"
+#include "farmsim/FarmMotion.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 #ifdef FARMSIM_WITH_FRAMES
@@ -43,6 +45,14 @@ std::atomic<int> gHold{0};
 std::atomic<int> gFlood{0};
 // SIGRTMIN+1 asks for the sizes of what the farm holds.
 std::atomic<int> gSizes{0};
+// SIGRTMIN+2 holds the farm still (no work, no motion; requests answered),
+// SIGRTMIN+3 lets it move again.
+std::atomic<int> gStill{0};
+// SIGRTMIN+4 cuts the change feed's clients off (they connect again).
+std::atomic<int> gCutFeed{0};
+// Each SIGRTMIN+5 asks for one change of the motion more (a caller that
+// sets its own pace; real-time signals are queued, not merged).
+std::atomic<int> gChanges{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal flags must be lock-free");
 
 void onSignal(int) {
@@ -55,6 +65,28 @@ void onHold(int signal) {
 
 void onFloodSignal(int) {
     gFlood = 1;
+}
+
+void onStillSignal(int signal) {
+    gStill = signal == SIGRTMIN + 2 ? 1 : 0;
+}
+
+void onChangeSignal(int) {
+    ++gChanges;
+}
+
+void onCutFeedSignal(int) {
+    gCutFeed = 1;
+}
+
+// The handler of each signal named.
+void handle(void (*handler)(int), std::initializer_list<int> numbers) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (const int number : numbers) {
+        sigaction(number, &action, nullptr);
+    }
 }
 
 void onSizesSignal(int) {
@@ -143,6 +175,12 @@ void usage(FILE* out) {
                  "  --farm-db URL           mirror the farm into the vorn schema of that\n"
                  "                          PostgreSQL database every second (libpq URL)\n"
                  "  --admin USER            make USER a farm administrator (repeatable)\n"
+                 "  --motion N              changes a second made on the farm beside its work\n"
+                 "                          (0: none; fractions allowed): jobs submitted and\n"
+                 "                          removed, priorities changed, jobs suspended and\n"
+                 "                          resumed, workers going down and coming back\n"
+                 "  --motion-kinds LIST     which of those (comma list of submit, remove,\n"
+                 "                          priority, status, workers; all)\n"
                  "  --no-central-prefs      tell clients to keep their preferences locally\n"
                  "                          (the disable_central_prefs supervisor flag)\n"
 #ifdef FARMSIM_WITH_PROXY
@@ -174,7 +212,11 @@ void usage(FILE* out) {
                  "taken but every request (and the proxy's next look) waits, until SIGUSR2.\n"
                  "SIGRTMIN+1 prints a line of what the farm holds (history entries, logs,\n"
                  "work-item maps, its heap in use and kept free; the proxy's clients and\n"
-                 "history) to standard output.\n",
+                 "history) to standard output.\n"
+                 "SIGRTMIN+2 holds the farm still (no work done, no motion; requests are\n"
+                 "answered) until SIGRTMIN+3; SIGRTMIN+4 cuts the change feed's clients off\n"
+                 "(they connect again). The motion's counts go to standard output at each\n"
+                 "SIGRTMIN+2; each SIGRTMIN+5 makes one change of the motion's kinds.\n",
                  static_cast<int>(VnMessage::kVersion));
 }
 
@@ -237,6 +279,8 @@ int main(int argc, char** argv) {
     std::string farmDb;
     std::vector<std::string> admins;
     bool noCentralPrefs = false;
+    double motionRate = 0;
+    int motionKinds = FarmMotion::kAll;
 #ifdef FARMSIM_WITH_PROXY
     int proxyPort = 50555;
     int catchUpPort = 50556;
@@ -285,6 +329,19 @@ int main(int argc, char** argv) {
             integer(0, 65535, o.workerPort);
         } else if (arg == "--domain") {
             o.domain = VnString(value);
+        } else if (arg == "--motion") {
+            char* end = nullptr;
+            motionRate = std::strtod(value, &end);
+            if (end == value || *end != '\0' || !(motionRate >= 0) || motionRate > 100000) {
+                std::fprintf(stderr, "farmsim: bad value for --motion: %s\n", value);
+                return 2;
+            }
+        } else if (arg == "--motion-kinds") {
+            motionKinds = FarmMotion::kindsOf(value);
+            if (motionKinds == 0) {
+                std::fprintf(stderr, "farmsim: bad value for --motion-kinds: %s\n", value);
+                return 2;
+            }
         } else if (arg == "--seed") {
             int seed = 0;
             integer(0, 2147483647L, seed);
@@ -409,25 +466,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    struct sigaction hold {};
-    hold.sa_handler = onHold;
-    sigemptyset(&hold.sa_mask);
-    sigaction(SIGUSR1, &hold, nullptr);
-    sigaction(SIGUSR2, &hold, nullptr);
-    struct sigaction sizesAction {};
-    sizesAction.sa_handler = onSizesSignal;
-    sigemptyset(&sizesAction.sa_mask);
-    sigaction(SIGRTMIN + 1, &sizesAction, nullptr);
+    handle(onSignal, {SIGINT, SIGTERM});
+    handle(onHold, {SIGUSR1, SIGUSR2});
+    handle(onSizesSignal, {SIGRTMIN + 1});
+    handle(onStillSignal, {SIGRTMIN + 2, SIGRTMIN + 3});
+    handle(onCutFeedSignal, {SIGRTMIN + 4});
+    handle(onChangeSignal, {SIGRTMIN + 5});
 #ifdef FARMSIM_WITH_PROXY
-    struct sigaction floodAction {};
-    floodAction.sa_handler = onFloodSignal;
-    sigemptyset(&floodAction.sa_mask);
-    sigaction(SIGRTMIN, &floodAction, nullptr);
+    handle(onFloodSignal, {SIGRTMIN});
 #endif
 
     if (o.state.workersNamedByAddress) {
@@ -520,6 +566,8 @@ int main(int argc, char** argv) {
     // Ten checks a second for the signal or the end of the run; the farm
     // database follows once a second.
     bool mirrorFailed = false;
+    FarmMotion motion(motionRate, motionKinds, o.state.seed * 7919u + 17u);
+    bool wasStill = false;
     std::unique_lock<std::recursive_mutex> held;
     for (long ticks = 0; !gStop && (runFor == 0 || ticks < runFor * 10L); ++ticks) {
         ::usleep(100 * 1000);
@@ -537,6 +585,30 @@ int main(int argc, char** argv) {
         if (proxy && (gFlood || (floodAfter >= 0 && ticks == floodAfter * 10L))) {
             gFlood = 0;
             proxy->startFlood(flood);
+        }
+#endif
+        const bool still = gStill != 0;
+        if (still != wasStill) {
+            wasStill = still;
+            sim.holdStill(still);
+            std::printf("farmsim: %s motion %s\n", still ? "still" : "moving",
+                        motion.countsText().c_str());
+            std::fflush(stdout);
+        }
+        const int asked = gChanges.exchange(0);
+        if (!still && (motionRate > 0 || asked > 0)) {
+            auto lock = sim.lock();
+            motion.step(sim.state(), 0.1);
+            for (int i = 0; i < asked; ++i) {
+                motion.change(sim.state());
+            }
+        }
+#ifdef FARMSIM_WITH_PROXY
+        if (proxy && gCutFeed) {
+            gCutFeed = 0;
+            proxy->call([](FarmSimProxy& p) { p.closeClients(); });
+            std::printf("farmsim: change feed's clients cut off\n");
+            std::fflush(stdout);
         }
 #endif
         if (gSizes) {

@@ -144,6 +144,7 @@ int RowStore::beginReload() {
     emit aboutToApply();
     const int reload = ++nextReload_;
     begun_.insert(reload, QDateTime::currentDateTimeUtc());
+    told_.insert(reload, {});
     QHash<model::RowId, QVariant>& unseen = unseen_[reload];
     unseen.reserve(rows_.size());
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
@@ -156,9 +157,41 @@ void RowStore::applyReloadSlice(int reload, const Rows& rows) {
     emit aboutToApply();
     StoreChange change;
     change.reload = true;
+    // The farm answered some time after the reload asked, and the feed went
+    // on meanwhile: a job it removed since, or a row it told with a record
+    // of since, is as the farm has it now (what changed after it the feed
+    // tells next), and the answer's row, perhaps read before, would undo
+    // it. It brought back removed jobs and showed workers gone down as
+    // running, for good: the feed does not tell a change twice. The row
+    // still says the id was on the farm when the reload asked.
+    const auto told = told_.constFind(reload);
+    if (told != told_.cend() && !told.value().isEmpty()) {
+        Rows taken;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            const model::RowId key(it.key());
+            if (told.value().contains(key)) {
+                noteSeen(key, it.key(), it.value(), Seen::Always, false);
+            } else {
+                taken.insert(taken.cend(), it.key(), it.value());
+            }
+        }
+        apply(taken, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, Seen::Always,
+              change);
+        forgetGone(taken);
+        announce(change);
+        return;
+    }
     apply(rows, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, Seen::Always, change);
     forgetGone(rows);
     announce(change);
+}
+
+void RowStore::noteTold(const model::RowId& key, const type::VornItemData* row) {
+    for (auto reload = told_.begin(); reload != told_.end(); ++reload) {
+        if (row == nullptr || !readBefore(*row, begun_.value(reload.key()))) {
+            reload.value().insert(key);
+        }
+    }
 }
 
 void RowStore::endReload(int reload) {
@@ -174,6 +207,7 @@ void RowStore::endReload(int reload) {
 void RowStore::dropReload(int reload) {
     unseen_.remove(reload);
     begun_.remove(reload);
+    told_.remove(reload);
 }
 
 void RowStore::forgetGone(const Rows& rows) {
@@ -207,6 +241,7 @@ void RowStore::noteSeen(const model::RowId& key, const QVariant& id, const type:
 void RowStore::removeUnseen(int reload, StoreChange& change) {
     const QHash<model::RowId, QVariant> unseen = unseen_.take(reload);
     const QDateTime begun = begun_.take(reload);
+    told_.remove(reload);
     // Only the last reload's: a row older than it is older than those before.
     gone_.clear();
     change.removed.reserve(change.removed.size() + unseen.size());
@@ -226,6 +261,11 @@ void RowStore::removeUnseen(int reload, StoreChange& change) {
 
 void RowStore::applyUpdates(const Rows& rows) {
     emit aboutToApply();
+    if (!told_.isEmpty()) {
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            noteTold(model::RowId(it.key()), &it.value());
+        }
+    }
     StoreChange change;
     if (gone_.isEmpty()) {
         apply(rows, Merge::Columns, Seen::IfNewer, change);
@@ -259,6 +299,9 @@ void RowStore::applyRemovals(const QVariantList& ids) {
     StoreChange change;
     for (const QVariant& id : ids) {
         const model::RowId key(id);
+        if (!told_.isEmpty()) {
+            noteTold(key, nullptr);
+        }
         const auto held = rows_.find(key);
         if (held != rows_.end()) {
             departed_.insert(key, held.value());

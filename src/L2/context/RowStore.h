@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
@@ -165,6 +166,15 @@ private:
     QHash<int, QHash<model::RowId, QVariant>> unseen_;
     // Per reload under way: when it began (asked the farm).
     QHash<int, QDateTime> begun_;
+    // Per reload under way: the ids the feed or the poll removed since it
+    // began, or wrote with a record not older than its beginning. Its
+    // answer's rows of these are left out: they may have been read before
+    // the feed's word (see applyReloadSlice).
+    QHash<int, QSet<model::RowId>> told_;
+    /// Notes the id as told by the feed or the poll for the reloads under
+    /// way: always (`row` null, a removal) or when the row's record is not
+    /// older than the reload.
+    void noteTold(const model::RowId& key, const type::VornItemData* row);
     // The ids the last ended reload found gone, and when it began.
     QHash<model::RowId, QDateTime> gone_;
     // The rows the batch being applied removed, until it is announced.

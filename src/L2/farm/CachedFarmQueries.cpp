@@ -413,10 +413,20 @@ bool runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
 }
 
 void runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs) {
+    runFullVnjobinfo(query, jobs, nullptr);
+}
+
+bool runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
+                      QString* error) {
     if (farmIsOff()) {
-        return;
+        return true;
     }
-    jobs = *util::doVnjobinfo(VnQuery(query));
+    bool answered = true;
+    jobs = *util::doVnjobinfo(VnQuery(query), &answered);
+    if (!answered && error != nullptr) {
+        *error = farmFailure();
+    }
+    return answered;
 }
 
 void runVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,

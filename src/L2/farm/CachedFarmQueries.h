@@ -35,6 +35,9 @@ bool runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
                   QString* error);
 /// `jobs` becomes a fresh answer; no cache.
 void runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs);
+/// The same, telling whether the farm answered (the reason in `error`).
+bool runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
+                      QString* error);
 void runVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
                    int timeoutMs);
 void runFullVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers);

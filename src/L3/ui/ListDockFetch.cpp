@@ -82,7 +82,12 @@ Rows fetchJobs(const VnQuery& query) {
     VnQuery copy(query);
     QVector<std::shared_ptr<type::VornJob>> jobs;
     QString error;
-    if (!::util::runVnjobinfo(copy, jobs, 10000, &error)) {
+    // Asked of the farm itself, never answered from a kept answer: the
+    // reload replaces every row the store holds, so an answer kept for
+    // seconds brought back the jobs the change feed had removed since and
+    // the values it had changed, and the feed, having told them once,
+    // never told them again.
+    if (!::util::runFullVnjobinfo(copy, jobs, &error)) {
         throw std::runtime_error(
             QStringLiteral("The job list could not be loaded: %1").arg(error).toStdString());
     }

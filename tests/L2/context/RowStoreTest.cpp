@@ -368,6 +368,56 @@ TEST(RowStore, ARowOlderThanAReloadUnderWayDoesNotKeepAJobItsAnswerLacks) {
     }
 }
 
+// The farm answers a reload some time after it was asked, and the feed
+// goes on meanwhile: what the feed told since the reload began is as new as
+// the answer or newer (and whatever changed after it the feed tells next),
+// so the answer's row does not undo it. The answer brought back a job the
+// feed had removed, and a worker the feed had told down showed running, for
+// good: the feed had told them once already. A row the feed did not touch,
+// or one whose record is older than the reload, is the answer's.
+TEST(RowStore, AReloadsAnswerDoesNotUndoWhatTheFeedToldSinceItBegan) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Case {
+        const char* what;
+        bool removed;       // the feed removed job 2 (else told it priority 90)
+        QDateTime changed;  // the time of the feed's record of job 2
+        bool held;          // job 2 is held once the reload ended
+        int priority;       // and its priority then
+    };
+    const Case cases[] = {
+        {"removed", true, now.addSecs(60), false, -1},
+        {"changed after the reload began", false, now.addSecs(60), true, 90},
+        {"changed without its time", false, QDateTime(), true, 90},
+        {"changed before the reload began", false, now.addSecs(-60), true, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobStore store;
+        store.applyReload(jobRows({1, 2, 3}));
+        const int reload = store.beginReload();
+        if (c.removed) {
+            store.applyRemovals({2});
+        } else {
+            Rows told{{2, jobRow(2, QStringLiteral("running"), 90)}};
+            told[2].element->lastUpdate = c.changed;
+            store.applyUpdates(told);
+        }
+        // The answer, read before the feed's word: job 2 at priority 50.
+        store.applyReloadSlice(reload, jobRows({1, 2}));
+        store.applyReloadSlice(reload, jobRows({3}));
+        store.endReload(reload);
+        EXPECT_EQ(store.contains(QVariant(2)), c.held);
+        if (c.held) {
+            EXPECT_EQ(store.row(QVariant(2))->values.value(1).toInt(), c.priority);
+        }
+        EXPECT_TRUE(store.contains(QVariant(1)));
+        EXPECT_TRUE(store.contains(QVariant(3)));
+        // The next reload takes the farm's word again.
+        store.applyReload(jobRows({1, 2, 3}));
+        EXPECT_EQ(store.row(QVariant(2))->values.value(1).toInt(), 50);
+    }
+}
+
 // A row of the feed or the poll that comes after a reload's answer may have
 // been read from the farm before the reload asked it: one of a job that the
 // reload found gone does not bring it back, unless the job changed after

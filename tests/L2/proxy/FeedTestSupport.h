@@ -119,11 +119,15 @@ protected:
         FarmSimProxyOptions po;
         po.feedPort = 0;
         po.catchUpPort = 0;
-        po.scanIntervalMs = 0;  // the tests publish themselves
+        po.scanIntervalMs = scanIntervalMs();
         proxy_ = std::make_unique<FarmSimProxy>(farm_->sim(), po);
         QString error;
         ASSERT_TRUE(proxy_->start(&error)) << error.toStdString();
     }
+
+    // How often the proxy looks at the farm on its own; 0: never (the
+    // tests publish themselves).
+    virtual int scanIntervalMs() const { return 0; }
 
     void TearDown() override {
         client_.reset();

@@ -284,6 +284,43 @@ TEST_F(ProxyClientTest, DroppedConnectionIsReopenedAndMissedSerialsFetched) {
     EXPECT_EQ(proxy().catchUpRequests(), 1);
 }
 
+// The proxy looking at the farm on its own: a change made while its only
+// client was away (and the proxy's looks found nobody) is published once
+// the client is back, as a proxy that went on publishing would have: one
+// that took the farm afresh then never told it, and the client's list kept
+// the job as it was.
+class LookingProxyClientTest : public FeedFixture {
+protected:
+    int scanIntervalMs() const override { return 40; }
+};
+
+TEST_F(LookingProxyClientTest, AChangeMadeWhileNobodyListenedIsPublishedOnReturn) {
+    connectClient();
+    int job = 0;
+    {
+        auto lock = sim().lock();
+        job = sim().state().jobs().get(0)->id();
+    }
+    proxy().closeClients();
+    ASSERT_TRUE(spinUntil([&] { return proxy().clientCount() == 0; }));
+    const int idle = proxy().looksWithoutClients();
+    ASSERT_TRUE(spinUntil([&] { return proxy().looksWithoutClients() > idle; }));
+    {
+        auto lock = sim().lock();
+        sim().state().findJob(job)->priority(4321);
+    }
+    ASSERT_TRUE(spinUntil([&] { return recorder().count("reconnected") == 1; }));
+    const bool told = spinUntil(
+        [&] {
+            const auto rows = recorder().rowsOf(QStringLiteral("jobsUpdated"));
+            const auto row = rows.constFind(job);
+            return row != rows.cend() && row->element &&
+                   std::dynamic_pointer_cast<type::VornJob>(row->element)->priority == 4321;
+        },
+        5000);
+    EXPECT_TRUE(told) << "the change of job " << job << " was never published";
+}
+
 TEST_F(ProxyClientTest, AfterStopFramesAreQueuedButNothingIsEmitted) {
     auto& client = connectClient();
     publishTag(1);

@@ -263,6 +263,35 @@ TEST_F(StoreDockTest, AReloadRemovesTheJobsTheFarmNoLongerHas) {
     EXPECT_FALSE(dock.holdsRow(ghost->id));
 }
 
+// The user's reload while the farm moves: a job the feed told removed and
+// a priority it told changed since the last reload stay as the feed told
+// them, as the farm has them. The reload took an answer the program had
+// kept for ten seconds, older than the feed's word, and brought the removed
+// job back and the old priority with it, for good: the feed had told them
+// once already.
+TEST_F(StoreDockTest, AReloadShowsTheFarmAsItIsNotAsAnEarlierReloadFoundIt) {
+    CustomModelViewDock& dock = makeDock();
+    const int changed = firstJobId();
+    const int removed = changed + 1;
+    ASSERT_TRUE(store_.contains(removed));
+    const QMap<QVariant, type::VornItemData> told = pushed(dock, changed, 4321);
+    changeJob(changed, 4321);
+    {
+        auto lock = sim().lock();
+        ASSERT_TRUE(sim().state().removeJob(removed));
+    }
+    store_.applyRemovals({removed});
+    store_.applyUpdates(told);
+    ASSERT_EQ(priorityOf(dock, changed), 4321);
+
+    dock.resetModels();
+    ASSERT_TRUE(spinUntil([&] { return !dock.reloading(); }, 10000));
+    EXPECT_FALSE(store_.contains(removed));
+    EXPECT_FALSE(dock.holdsRow(removed));
+    EXPECT_EQ(priorityOf(dock, changed), 4321);
+    EXPECT_EQ(dock.items().size(), jobCount());
+}
+
 // A farm that came back (its change feed starts afresh) resets the list's
 // models: the rows chosen that the farm still has stay chosen, in their
 // order, the current row stays current and the panes are handed nothing

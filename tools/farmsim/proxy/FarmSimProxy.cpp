@@ -63,8 +63,14 @@ FarmSimProxy::FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QOb
     connect(&scanTimer_, &QTimer::timeout, this, [this] {
         if (clients_.isEmpty()) {
             // Nobody listens: no look at the farm (it may be large). The
-            // next look with a client takes the farm as it is then.
-            baseline_ = false;
+            // next look with a client publishes what changed since the last
+            // one, under the next serials, as a proxy that went on
+            // publishing meanwhile would have: taken as a fresh start, the
+            // changes of the time without clients were never told, and a
+            // client that had its list from before it lost the feed (or
+            // reloaded while the proxy had not looked yet) kept them
+            // unchanged for good.
+            ++looksWithoutClients_;
             return;
         }
         QElapsedTimer clock;

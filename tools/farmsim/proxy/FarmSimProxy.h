@@ -9,8 +9,9 @@
 // Changes are found by looking at the farm (scan(): every scanInterval
 // milliseconds while a client listens, or when a test calls it): a job or
 // worker whose row differs from the last look is published, one that is
-// gone is published as removed. The first look (and the first after a time
-// without clients) only takes the farm as it is. On a large farm the looks
+// gone is published as removed. The first look only takes the farm as it
+// is; the first after a time without clients publishes what changed since
+// the look before it. On a large farm the looks
 // are spaced so that they take at most a fifth of the time.
 //
 // Lives on one thread (the one it was made on, or moved to); every call is
@@ -144,6 +145,8 @@ public:
     int clientCount() const { return clients_.size(); }
     quint64 lastSerial() const { return nextSerial_ - 1; }
     int catchUpRequests() const { return catchUpRequests_; }
+    /// Times the proxy's own looks found nobody listening (and did not look).
+    int looksWithoutClients() const { return looksWithoutClients_; }
     /// Catch-up connections accepted, answered or not, since the start.
     int catchUpConnections() const { return catchUpConnections_; }
     /// When the last ones (256 at most) were accepted: milliseconds since
@@ -232,6 +235,7 @@ private:
     int pieceBytes_ = 0;
     int piecePauseMs_ = 0;
     int catchUpRequests_ = 0;
+    int looksWithoutClients_ = 0;
     int openCatchUps_ = 0;
     int mostCatchUpsAtOnce_ = 0;
     // The open catch-up connections, oldest first.
