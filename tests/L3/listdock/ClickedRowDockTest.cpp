@@ -4,6 +4,8 @@
 // handed on in the order the user chose them, however the rows move
 // afterwards (the entries that act on "the first selected job" read that
 // order).
+#include <sched.h>
+
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTreeView>
@@ -345,6 +347,14 @@ TEST_F(ClickedRowDockTest, TheItemsOfAHugeSelectionCostAFewTimesItsRecords) {
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
 #endif
+    // The items are made in up to four parts at once: on fewer processors
+    // than that the time is close to making them one after another, which
+    // is what the bound is there to catch.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) < 4) {
+        GTEST_SKIP() << "timed only with four processors or more to run on";
+    }
     testers_.reset();
     constexpr int kJobs = 100000;
     CustomModelViewDock::Rows rows;
