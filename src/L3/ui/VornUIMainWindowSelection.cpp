@@ -263,13 +263,6 @@ void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
         }
         util::copyJobCollections(read.job, *job);
         fillJobDetails(job);
-        // A newer record of the job that reached the list while it was read
-        // found the panes still another job's and was passed over: without
-        // this the panes kept the record of the click until the job changed
-        // again.
-        if (jobFollower_ != nullptr && currentJob == job) {
-            jobFollower_->rowsApplied({QVariant(job->id)});
-        }
         if (then) {
             then();
         }

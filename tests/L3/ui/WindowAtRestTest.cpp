@@ -21,7 +21,6 @@
 #include "api/VnCommand.h"
 #include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
-#include "farm/ListRows.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/InstanceModel.h"
@@ -418,45 +417,6 @@ TEST_F(WindowAtRestTest, TheShownJobsPanesFollowTheFeedWithoutSelectingItAgain) 
     const QString shots = vntest::screenshotFolder();
     QDir().mkpath(shots);
     EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/window_followed_job.png")));
-}
-
-// A newer record of the job that reaches the list while the job just chosen
-// is read from the farm: the panes were not yet the job's, and showed the
-// record of the moment of the click once the read came, for good.
-TEST_F(WindowAtRestTest, ANewerRecordThatCameWhileTheChosenJobWasReadIsShown) {
-    const int id = runningJob();
-    ASSERT_GT(id, 0);
-    ASSERT_TRUE(listed(id));
-    window().listDocks()->selectJob(id);
-    // Before the event loop turns, so before the read's answer is taken: the
-    // record the feed would bring with a new priority.
-    auto newer = std::make_shared<type::VornJob>(*listed(id));
-    newer->priority = 4321;
-    type::VornItemModelData rows;
-    rows.insert(QVariant(id), ::util::jobItemData(newer));
-    window().context()->jobs()->applyUpdates(rows);
-    ASSERT_TRUE(vntest::spinUntil(
-        [&] { return propertiesText().contains(QStringLiteral("\nPriority: 4321\n")); }, 15000))
-        << propertiesText().toStdString();
-    EXPECT_EQ(window().shownJob()->id, id);
-
-    // A job chosen with no newer record meanwhile is read once, not followed
-    // and read again.
-    int other = -1;
-    for (const auto& item : window().mainJobDock()->items()) {
-        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
-        if (job && job->id != id) {
-            other = job->id;
-            break;
-        }
-    }
-    ASSERT_GT(other, 0);
-    QSignalSpy followed(window().jobFollower(), &ui::SelectedJobFollower::followed);
-    window().listDocks()->selectJob(other);
-    ASSERT_TRUE(vntest::spinUntil(
-        [&] { return window().shownJob() && window().shownJob()->id == other; }, 15000));
-    vntest::spinFor(300);  // the follower's wait (20 ms here) over many times
-    EXPECT_EQ(followed.count(), 0);
 }
 
 TEST_F(WindowAtRestTest, TheShownJobFollowsAReloadAndOtherJobsAreLeftAlone) {
