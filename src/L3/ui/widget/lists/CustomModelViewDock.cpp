@@ -90,9 +90,15 @@ CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& typ
 }
 
 CustomModelViewDock::~CustomModelViewDock() {
-    running_.store(false);
-    // The poll notices the flag within 100 ms while it sleeps, else when its
-    // farm query returns; it never waits for this thread.
+    {
+        // Under the sleep's lock: a poll about to sleep sees the flag, one
+        // asleep is woken.
+        std::lock_guard<std::mutex> lock(sleepMutex_);
+        running_.store(false);
+    }
+    sleepWake_.notify_all();
+    // The poll wakes at once while it sleeps, else ends when its farm query
+    // returns; it never waits for this thread.
     poll_.reset();
     finishStoreReload(false);
     releaseReloadCursor();

@@ -46,9 +46,11 @@
 #include <QTimer>
 #include <QVector>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -296,8 +298,8 @@ public:
     int lastCheck() const { return lastCheck_.load(); }
     void setLastCheck(int farmSeconds) { lastCheck_.store(farmSeconds); }
     bool running() const { return running_.load(); }
-    /// Waits until the milliseconds have passed or the dock is going,
-    /// checking every 100 ms.
+    /// Waits until the milliseconds have passed or the dock is going
+    /// (woken at once then, never in between).
     void lightSleep(int milliseconds) const;
 
     std::shared_ptr<model::VornItemModel> itemModel() const { return itemModel_; }
@@ -518,6 +520,11 @@ private:
     std::atomic<int> lastCheck_{0};
     int statusColumn_ = -1;
     std::atomic<bool> running_{true};
+    // The poll's sleep waits on these: it wakes when the dock goes, not every
+    // tenth of a second to look at the flag (a resting program's threads
+    // woke ten times a second for each job list).
+    mutable std::mutex sleepMutex_;
+    mutable std::condition_variable sleepWake_;
     QMetaObject::Connection currentRowConnection_;
     // Of the view's selection model's selectionChanged, made again with it.
     QMetaObject::Connection selectionConnection_;

@@ -2,17 +2,16 @@
 // and removals, all ending in the same model updates on the GUI thread
 // (through the dock's row store when it has one).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -890,12 +889,9 @@ void CustomModelViewDock::repaintGroupCounts() {
 }
 
 void CustomModelViewDock::lightSleep(int milliseconds) const {
-    QElapsedTimer timer;
-    timer.start();
-    while (running_.load() && timer.elapsed() < milliseconds) {
-        QThread::msleep(
-            static_cast<unsigned long>(std::min<qint64>(100, milliseconds - timer.elapsed())));
-    }
+    std::unique_lock<std::mutex> lock(sleepMutex_);
+    sleepWake_.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
+                        [this] { return !running_.load(); });
 }
 
 void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdates,

@@ -1,5 +1,7 @@
 #include "ui/widget/lists/JobListPoll.h"
 
+#include <pthread.h>
+
 #include <QDateTime>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -119,6 +121,8 @@ JobListPoll::Fetched JobListPoll::fetchJobs(const QList<QVariant>& ids) {
 }
 
 void JobListPoll::run() {
+    // Named for profiles and for whoever counts its wake-ups.
+    pthread_setname_np(pthread_self(), "list poll");
     int delay = firstDelayMs_;
     if (delay < 0) {
         std::srand(static_cast<unsigned>(QTime::currentTime().msec()));

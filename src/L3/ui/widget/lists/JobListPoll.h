@@ -7,8 +7,8 @@
 // The task shares with the dock only its running flag and last check
 // (atomics) and the queued pollCandidates signal; it never waits for the
 // GUI thread. The window moves on only when the farm answered, so a failed
-// poll loses no change. The destructor waits for the task; the task notices
-// the dock going within 100 ms while it sleeps.
+// poll loses no change. The destructor waits for the task; a task asleep is
+// woken when the dock goes. Its thread is named "list poll".
 
 #include <QFuture>
 #include <QList>
