@@ -6,16 +6,21 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "ListDockTestSupport.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
+#include "farmsim/FarmSimRegistry.h"
 #include "ui/widget/lists/JobListPoll.h"
 #include "ui/widget/lists/LightToolButton.h"
 
@@ -346,3 +351,66 @@ TEST_F(JobListDockTest, ASleepingPollWakesOnlyForItsLooks) {
 }
 
 }  // namespace
+
+// The farm holds the job queries that reach it at this gate until the test
+// opens it, or for 4 s at most (the client gives up after 5 s).
+struct FarmGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true;
+};
+FarmGate& gate() {
+    static FarmGate g;
+    return g;
+}
+void setGate(bool open) {
+    {
+        std::lock_guard<std::mutex> lock(gate().mutex);
+        gate().open = open;
+    }
+    gate().opened.notify_all();
+}
+constexpr int kJobInfoTag = 100;
+void heldJobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    {
+        std::unique_lock<std::mutex> lock(gate().mutex);
+        gate().opened.wait_for(lock, std::chrono::seconds(4), [] { return gate().open; });
+    }
+    FarmSimRegistry::find(kJobInfoTag, peer.side)(sim, request, reply, peer);
+}
+
+// A job list closed while its poll waits for a farm that does not answer
+// goes at once (a dock closed, a layout changed, the program quitting held
+// the window until the farm answered or the client gave up), and the poll's
+// late answer reaches nobody.
+TEST_F(JobListDockTest, ClosingAListWhileItsPollWaitsForTheFarmGoesAtOnce) {
+    using ui::widget::JobListPoll;
+    CustomModelViewDock::setPollEnabled(true);
+    JobListPoll::setTiming(100, 0, 0);
+    auto dock = makeDock();
+    ASSERT_TRUE(spinUntil([&] { return loaded(*dock); }, 10000));
+    QSignalSpy polled(dock.get(), &CustomModelViewDock::polled);
+    ASSERT_TRUE(spinUntil([&] { return polled.count() > 0; }, 10000));
+    setGate(false);
+    constexpr int kBothSides = FarmSimPeer::kSupervisor | FarmSimPeer::kSubSupervisor;
+    sim().handle(kJobInfoTag, heldJobInfo, kBothSides);
+    // A look begun now is held at the gate (its query reached the farm).
+    const int asked = sim().served(kJobInfoTag);
+    const int begun = JobListPoll::looksBegun();
+    const bool held = spinUntil(
+        [&] { return JobListPoll::looksBegun() > begun && sim().served(kJobInfoTag) > asked; },
+        10000);
+    vntest::spinFor(QRandomGenerator::global()->bounded(100));
+    QElapsedTimer clock;
+    clock.start();
+    testers_.reset();
+    dock.reset();
+    const qint64 closing = clock.elapsed();
+    setGate(true);
+    sim().handle(kJobInfoTag, nullptr, kBothSides);
+    ASSERT_TRUE(held) << "the poll's look never reached the farm";
+    // The client gives up on the held look after about a second here.
+    EXPECT_LT(closing, 300) << "closing the list waited for its poll's farm call";
+    EXPECT_TRUE(JobListPoll::waitForClosed(15000)) << "the poll never ended";
+    vntest::spinFor(50);  // what it may have queued is delivered, to nobody
+}

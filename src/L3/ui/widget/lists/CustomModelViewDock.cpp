@@ -25,6 +25,7 @@
 #include "ui/widget/lists/AdvancedFilterWidget.h"
 #include "ui/widget/lists/CutTitles.h"
 #include "ui/widget/lists/JobListPoll.h"
+#include "ui/widget/lists/JobListPollState.h"
 #include "ui/widget/lists/LightToolButton.h"
 #include "ui/widget/lists/UnsizedColumns.h"
 #include "ui_CustomModelViewDock.h"
@@ -68,6 +69,12 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
             Qt::QueuedConnection);
     connect(this, &CustomModelViewDock::pollCandidates, this,
             &CustomModelViewDock::fetchChangedJobs, Qt::QueuedConnection);
+    pollState_ = JobListPollState::create();
+    connect(pollState_.get(), &JobListPollState::candidates, this,
+            &CustomModelViewDock::pollCandidates);
+    connect(pollState_.get(), &JobListPollState::polled, this, &CustomModelViewDock::polled);
+    connect(pollState_.get(), &JobListPollState::pollFailed, this,
+            &CustomModelViewDock::pollFailed);
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) {
             fitColumns();
@@ -90,15 +97,8 @@ CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& typ
 }
 
 CustomModelViewDock::~CustomModelViewDock() {
-    {
-        // Under the sleep's lock: a poll about to sleep sees the flag, one
-        // asleep is woken.
-        std::lock_guard<std::mutex> lock(sleepMutex_);
-        running_.store(false);
-    }
-    sleepWake_.notify_all();
     // The poll wakes at once while it sleeps, else ends when its farm query
-    // returns; it never waits for this thread.
+    // returns; neither waits for the other.
     poll_.reset();
     finishStoreReload(false);
     releaseReloadCursor();
@@ -397,7 +397,7 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     });
 
     if (type_ == config::constants::modelListJob && pollEnabled()) {
-        poll_ = std::make_unique<JobListPoll>(this);
+        poll_ = std::make_unique<JobListPoll>(pollState_);
     }
 }
 

@@ -46,11 +46,9 @@
 #include <QTimer>
 #include <QVector>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -81,6 +79,7 @@ namespace widget {
 
 class AdvancedFilterWidget;
 class JobListPoll;
+class JobListPollState;
 class LightToolButton;
 class RemovableComboBox;
 
@@ -295,12 +294,8 @@ public:
     /// Whether a full reload is outstanding (its rows not yet applied).
     bool reloading() const { return reloading_; }
     /// Farm seconds: the lower bound of the next poll window.
-    int lastCheck() const { return lastCheck_.load(); }
-    void setLastCheck(int farmSeconds) { lastCheck_.store(farmSeconds); }
-    bool running() const { return running_.load(); }
-    /// Waits until the milliseconds have passed or the dock is going
-    /// (woken at once then, never in between).
-    void lightSleep(int milliseconds) const;
+    int lastCheck() const;
+    void setLastCheck(int farmSeconds);
 
     std::shared_ptr<model::VornItemModel> itemModel() const { return itemModel_; }
     std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel() const {
@@ -357,11 +352,10 @@ signals:
     /// (`shown` false: a filter, a changed row or a removal took it out) or
     /// came back to it. Its panes are not handed a neighbour: they keep it.
     void currentRowShownChanged(QVariant id, bool shown);
-    /// A poll cycle of a job list reached the farm (emitted from the poll's
-    /// thread: queued to the dock's).
+    /// A poll cycle of a job list reached the farm (on the dock's thread).
     void polled();
-    /// A poll cycle of a job list did not get the farm's answer (emitted
-    /// from the poll's thread: queued to the dock's).
+    /// A poll cycle of a job list did not get the farm's answer (on the
+    /// dock's thread).
     void pollFailed();
     /// A full reload found the farm unreachable (its reason); the rows held
     /// stay, and the reload is tried again after reloadRetryMs().
@@ -517,14 +511,9 @@ private:
     int rebuildsRunning_ = 0;          // level rebuilds under way (they turn the event loop)
     bool deleteAfterRebuild_ = false;  // a deletion held back until they end
     QStringList statuses_;
-    std::atomic<int> lastCheck_{0};
     int statusColumn_ = -1;
-    std::atomic<bool> running_{true};
-    // The poll's sleep waits on these: it wakes when the dock goes, not every
-    // tenth of a second to look at the flag (a resting program's threads
-    // woke ten times a second for each job list).
-    mutable std::mutex sleepMutex_;
-    mutable std::condition_variable sleepWake_;
+    // Shared with the poll, which may outlive the dock (JobListPollState).
+    std::shared_ptr<JobListPollState> pollState_;
     QMetaObject::Connection currentRowConnection_;
     // Of the view's selection model's selectionChanged, made again with it.
     QMetaObject::Connection selectionConnection_;

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -30,6 +29,7 @@
 #include "ui/widget/lists/AdvancedFilterWidget.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/lists/JobListPoll.h"
+#include "ui/widget/lists/JobListPollState.h"
 #include "ui_CustomModelViewDock.h"
 #include "util/FreedMemory.h"
 
@@ -217,7 +217,7 @@ void CustomModelViewDock::reload(bool quiet) {
         ui_->modelTreeView->setEnabled(false);
         reloading_ = true;
     }
-    lastCheck_.store(JobListPoll::farmNow());
+    pollState_->setLastCheck(JobListPoll::farmNow());
     firstFill_ = !quiet && usesListEngine() && engine_->heldCount() == 0;
 
     FetchFunction task = backgroundFetch_ ? backgroundFetch_() : fetch_;
@@ -888,10 +888,12 @@ void CustomModelViewDock::repaintGroupCounts() {
     countChanged_.clear();
 }
 
-void CustomModelViewDock::lightSleep(int milliseconds) const {
-    std::unique_lock<std::mutex> lock(sleepMutex_);
-    sleepWake_.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
-                        [this] { return !running_.load(); });
+int CustomModelViewDock::lastCheck() const {
+    return pollState_->lastCheck();
+}
+
+void CustomModelViewDock::setLastCheck(int farmSeconds) {
+    pollState_->setLastCheck(farmSeconds);
 }
 
 void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdates,
@@ -908,11 +910,7 @@ void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdate
     }
     // A fetch that fails puts the window back, so its changes are asked for
     // again by the next poll.
-    auto rewind = [this, windowStart] {
-        if (lastCheck_.load() > windowStart) {
-            lastCheck_.store(windowStart);
-        }
-    };
+    auto rewind = [state = pollState_, windowStart] { state->rewindTo(windowStart); };
     // A reload asked after this fetch answers for every job at least as
     // late: rows fetched before it would bring back a job it found gone.
     const quint64 generation = reloadGeneration_;

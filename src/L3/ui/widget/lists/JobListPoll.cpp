@@ -2,11 +2,18 @@
 
 #include <pthread.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QThreadPool>
-#include <QtConcurrent>
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
@@ -18,7 +25,7 @@
 #include "farm/CachedFarmQueries.h"
 #include "farm/ListRows.h"
 #include "model/VnJobList.h"
-#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/JobListPollState.h"
 
 namespace ui {
 namespace widget {
@@ -36,9 +43,52 @@ struct Timing {
     std::atomic<int> bufferSeconds{lastUpdateCheckBufferSeconds};
 };
 std::atomic<int> failedLookCount{0};
+std::atomic<int> looksBegunCount{0};
 Timing& timing() {
     static Timing t;
     return t;
+}
+
+// The threads of polls whose docks are gone, each with its flag of having
+// ended: joined once ended, and all of them when the program ends (a poll
+// still in a farm call then waits for the client's time-out, the window
+// already gone).
+struct Closed {
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::mutex mutex;
+    std::condition_variable endedOne;
+    std::vector<Entry> entries;
+
+    // Joins those that ended; the rest stay. Called with the lock held.
+    void joinEnded() {
+        auto ended = std::stable_partition(entries.begin(), entries.end(),
+                                           [](const Entry& e) { return !e.ended->load(); });
+        for (auto it = ended; it != entries.end(); ++it) {
+            it->thread.join();
+        }
+        entries.erase(ended, entries.end());
+    }
+    void joinAll() {
+        std::vector<Entry> all;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            all.swap(entries);
+        }
+        for (Entry& e : all) {
+            e.thread.join();
+        }
+    }
+    ~Closed() { joinAll(); }
+};
+Closed& closed() {
+    static Closed c;
+    return c;
+}
+void joinClosedPolls() {
+    closed().joinAll();
 }
 }  // namespace
 
@@ -52,17 +102,53 @@ int JobListPoll::failedLooks() {
     return failedLookCount.load();
 }
 
-JobListPoll::JobListPoll(CustomModelViewDock* dock)
-    : dock_(dock),
-      periodMs_(timing().periodMs),
-      firstDelayMs_(timing().firstDelayMs),
-      bufferSeconds_(timing().bufferSeconds) {
-    thread_.setMaxThreadCount(1);
-    future_ = QtConcurrent::run(&thread_, [this] { run(); });
+int JobListPoll::looksBegun() {
+    return looksBegunCount.load();
+}
+
+bool JobListPoll::waitForClosed(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_lock<std::mutex> lock(closed().mutex);
+    for (;;) {
+        closed().joinEnded();
+        const qint64 left = milliseconds - clock.elapsed();
+        if (closed().entries.empty() || left <= 0) {
+            return closed().entries.empty();
+        }
+        closed().endedOne.wait_for(lock, std::chrono::milliseconds(std::min<qint64>(left, 50)));
+    }
+}
+
+JobListPoll::JobListPoll(std::shared_ptr<JobListPollState> state)
+    : state_(std::move(state)), ended_(std::make_shared<std::atomic<bool>>(false)) {
+    static const bool joinedAtExit = [] {
+        if (QCoreApplication::instance() != nullptr) {
+            qAddPostRoutine(joinClosedPolls);
+        }
+        return true;
+    }();
+    Q_UNUSED(joinedAtExit);
+    thread_ =
+        std::thread([state = state_, ended = ended_, period = timing().periodMs.load(),
+                     first = timing().firstDelayMs.load(), buffer = timing().bufferSeconds.load()] {
+            run(state, period, first, buffer);
+            {
+                std::lock_guard<std::mutex> lock(closed().mutex);
+                ended->store(true);
+            }
+            closed().endedOne.notify_all();
+        });
 }
 
 JobListPoll::~JobListPoll() {
-    future_.waitForFinished();
+    // Never waits for the task: one in a farm call held a closing window
+    // (a dock closed, a layout changed, the program quit) for as long as
+    // the farm took to answer or the client to give up.
+    state_->stop();
+    std::lock_guard<std::mutex> lock(closed().mutex);
+    closed().joinEnded();
+    closed().entries.push_back({std::move(thread_), ended_});
 }
 
 int JobListPoll::farmNow() {
@@ -120,36 +206,41 @@ JobListPoll::Fetched JobListPoll::fetchJobs(const QList<QVariant>& ids) {
     return out;
 }
 
-void JobListPoll::run() {
+void JobListPoll::run(const std::shared_ptr<JobListPollState>& state, int periodMs,
+                      int firstDelayMs, int bufferSeconds) {
     // Named for profiles and for whoever counts its wake-ups.
     pthread_setname_np(pthread_self(), "list poll");
-    int delay = firstDelayMs_;
+    int delay = firstDelayMs;
     if (delay < 0) {
         std::srand(static_cast<unsigned>(QTime::currentTime().msec()));
-        const int seconds = qMax(1, periodMs_ / 1000);
+        const int seconds = qMax(1, periodMs / 1000);
         delay = (std::rand() % seconds) * 1000;
     }
-    dock_->lightSleep(delay);
-    while (dock_->running()) {
+    state->sleep(delay);
+    while (state->running()) {
         const int now = farmNow();
-        const int upper = now - bufferSeconds_;
-        const int lower = dock_->lastCheck();
+        const int upper = now - bufferSeconds;
+        const int lower = state->lastCheck();
         if (lower < upper) {
+            ++looksBegunCount;
             bool ok = false;
             const QMap<QVariant, int> changed = changedJobs(lower, upper, &ok);
+            if (!state->running()) {
+                break;  // its dock went while the farm answered
+            }
             if (ok) {
                 // Windows overlap by 10 s; a failed query keeps its window.
-                dock_->setLastCheck(upper - 10);
+                state->setLastCheck(upper - 10);
                 if (!changed.isEmpty()) {
-                    emit dock_->pollCandidates(changed, lower);
+                    emit state->candidates(changed, lower);
                 }
-                emit dock_->polled();
+                emit state->polled();
             } else {
                 ++failedLookCount;
-                emit dock_->pollFailed();
+                emit state->pollFailed();
             }
         }
-        dock_->lightSleep(periodMs_);
+        state->sleep(periodMs);
     }
 }
 

@@ -4,24 +4,27 @@
 // hands their (id, last update) pairs to the dock's GUI thread, which picks
 // the ids its rows hold older copies of and fetches those in the background.
 //
-// The task shares with the dock only its running flag and last check
-// (atomics) and the queued pollCandidates signal; it never waits for the
-// GUI thread. The window moves on only when the farm answered, so a failed
-// poll loses no change. The destructor waits for the task; a task asleep is
-// woken when the dock goes. Its thread is named "list poll".
+// The task shares with the dock only a JobListPollState (the running flag,
+// the last check, the sleep and the signals); it never waits for the GUI
+// thread, nor the GUI thread for it. The window moves on only when the farm
+// answered, so a failed poll loses no change. A task asleep is woken when
+// the dock goes; one waiting for the farm ends when the farm answers or the
+// client gives up, telling nobody, and is joined then (or at the program's
+// end). Its thread is named "list poll".
 
-#include <QFuture>
 #include <QList>
 #include <QMap>
-#include <QThreadPool>
 #include <QVariant>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "type/VornItemData.h"
 
 namespace ui {
 namespace widget {
 
-class CustomModelViewDock;
+class JobListPollState;
 
 class JobListPoll {
 public:
@@ -30,7 +33,7 @@ public:
         QMap<QVariant, type::VornItemData> rows;
     };
 
-    explicit JobListPoll(CustomModelViewDock* dock);
+    explicit JobListPoll(std::shared_ptr<JobListPollState> state);
     ~JobListPoll();
     JobListPoll(const JobListPoll&) = delete;
     JobListPoll& operator=(const JobListPoll&) = delete;
@@ -50,20 +53,23 @@ public:
     /// Looks at the farm that it did not answer, since the program began
     /// (for tests and statistics).
     static int failedLooks();
+    /// Looks begun, since the program began (for tests).
+    static int looksBegun();
+    /// Waits up to the milliseconds for the polls of docks already gone
+    /// to end; whether none is left.
+    static bool waitForClosed(int milliseconds);
 
 private:
-    void run();
+    static void run(const std::shared_ptr<JobListPollState>& state, int periodMs, int firstDelayMs,
+                    int bufferSeconds);
 
-    CustomModelViewDock* dock_;
-    int periodMs_;
-    int firstDelayMs_;
-    int bufferSeconds_;
+    std::shared_ptr<JobListPollState> state_;
     // The loop sleeps between its looks for as long as the dock lives: on
     // a thread of its own, not one of the shared pool's, which has as many
     // threads as the machine has cores (two job lists on two cores took
     // both, and no reload, read or fetch of the program ran again).
-    QThreadPool thread_;
-    QFuture<void> future_;
+    std::thread thread_;
+    std::shared_ptr<std::atomic<bool>> ended_;
 };
 
 }  // namespace widget
