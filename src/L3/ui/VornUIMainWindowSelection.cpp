@@ -340,11 +340,9 @@ void VornUIMainWindow::fillJobDetails(std::shared_ptr<type::VornJob> job) {
 }
 
 void VornUIMainWindow::getCurrentSelectedJobDetails(bool) {
-    const auto items = mainJobDock_->selectedItems();
-    if (items.isEmpty() || !items.first()) {
-        return;
-    }
-    if (auto job = std::dynamic_pointer_cast<type::VornJob>(items.first()->element())) {
+    // The first row's record only: an item made for each of 100,000
+    // selected rows to use one held the window for nothing.
+    if (auto job = std::dynamic_pointer_cast<type::VornJob>(mainJobDock_->firstSelectedRecord())) {
         fillJobDetails(job);
     }
 }
