@@ -347,15 +347,19 @@ public:
     const QList<widget::PropertySection>& jobDetailsSections() const;
     const QList<widget::PropertySection>& hostPropertiesSections() const { return hostSections_; }
 
+    /// What refreshJobThen() calls with the record the panes show.
+    using ShownThen = std::function<void(const std::shared_ptr<type::VornJob>&)>;
+
 public slots:
     void updateJobsTree(std::shared_ptr<type::VornJob> jobItem);
     void refreshJobsUI();
     void fillJobDetails(std::shared_ptr<type::VornJob> job);
     void getCurrentSelectedJobDetails(bool checked = false);
     void refreshJob(std::shared_ptr<type::VornJob> job);
-    /// The same, then `then` once the job's panes are filled (not when a
-    /// newer refresh superseded this one).
-    void refreshJobThen(std::shared_ptr<type::VornJob> job, std::function<void()> then);
+    /// The same, then `then` with the record the panes show once they are
+    /// filled (not when a newer refresh superseded this one): the job's, or
+    /// a newer one the job store took in while the job was read.
+    void refreshJobThen(std::shared_ptr<type::VornJob> job, ShownThen then);
     /// How long a re-read of a chosen job may take before the panes say
     /// that it is on its way and the supervisor is watched (2000 ms).
     static int& rereadNoticeMs();

@@ -31,6 +31,36 @@
 
 namespace ui {
 
+namespace {
+
+// The job store's record of the job, null when it holds none.
+std::shared_ptr<type::VornJob> storedJob(const context::FarmContext& context, int id) {
+    const type::VornItemData* row = context.jobs()->row(QVariant(id));
+    return row != nullptr ? std::dynamic_pointer_cast<type::VornJob>(row->element) : nullptr;
+}
+
+// Of the record the panes were given and the one the store holds now, the
+// newer: a record the store took in while the job was read found the panes
+// still another job's and was passed over, and without this the panes kept
+// the record of the click until the job changed again. The farm stamps its
+// records to the second, so a record the store took in during the read is
+// the newer one at an equal stamp too; a record older than the one given (a
+// plug-in's choice read just now) is not shown.
+std::shared_ptr<type::VornJob> newerOfGivenAndStored(
+    const std::shared_ptr<type::VornJob>& given, const std::shared_ptr<type::VornJob>& stored,
+    const std::weak_ptr<type::VornJob>& storedBefore) {
+    if (!stored || stored == given || stored->id != given->id) {
+        return given;
+    }
+    if (stored->lastUpdate > given->lastUpdate) {
+        return stored;
+    }
+    const bool cameDuringRead = stored != storedBefore.lock();
+    return cameDuringRead && stored->lastUpdate >= given->lastUpdate ? stored : given;
+}
+
+}  // namespace
+
 void VornUIMainWindow::configureSelectionPanes() {
     listDocks_->setJobSelectionReaction(
         [this](ListDocks::Dock*, const std::shared_ptr<type::VornJob>& job) { jobSelected(job); });
@@ -136,9 +166,9 @@ void VornUIMainWindow::jobSelected(const std::shared_ptr<type::VornJob>& job) {
     jobDetailPanes_->showListRecord(job);
     // The job is read again and shown, then it becomes the current job, and
     // only then are the listeners told: they find the refreshed record.
-    refreshJobThen(job, [this, job] {
-        context_->setCurrentJob(job);
-        QTimer::singleShot(1, this, [this, job] { emit jobSelectionChanged(job); });
+    refreshJobThen(job, [this](const std::shared_ptr<type::VornJob>& shown) {
+        context_->setCurrentJob(shown);
+        QTimer::singleShot(1, this, [this, shown] { emit jobSelectionChanged(shown); });
     });
 }
 
@@ -211,8 +241,7 @@ void VornUIMainWindow::refreshJob(std::shared_ptr<type::VornJob> job) {
     refreshJobThen(std::move(job), {});
 }
 
-void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
-                                      std::function<void()> then) {
+void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job, ShownThen then) {
     if (!job) {
         return;
     }
@@ -245,7 +274,10 @@ void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
         bool answered = false;
         QString error;
     };
-    auto done = [this, job, then, reread](const Read& read) {
+    // The store's record as the read goes out: one it takes in meanwhile is
+    // newer.
+    const std::weak_ptr<type::VornJob> storedBefore = storedJob(*context_, id);
+    auto done = [this, job, then, reread, storedBefore](const Read& read) {
         if (reread == rereadRequest_) {
             rereadPending_ = false;
             if (!read.answered) {
@@ -262,9 +294,14 @@ void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
             return;
         }
         util::copyJobCollections(read.job, *job);
-        fillJobDetails(job);
+        // Shown with what the read brought: the farm is not asked again.
+        const auto shown = newerOfGivenAndStored(job, storedJob(*context_, job->id), storedBefore);
+        if (shown != job) {
+            util::copyJobCollections(job, *shown);
+        }
+        fillJobDetails(shown);
         if (then) {
-            then();
+            then(shown);
         }
     };
     logging::runGuardedTask(
@@ -303,11 +340,9 @@ void VornUIMainWindow::fillJobDetails(std::shared_ptr<type::VornJob> job) {
 }
 
 void VornUIMainWindow::getCurrentSelectedJobDetails(bool) {
-    const auto items = mainJobDock_->selectedItems();
-    if (items.isEmpty() || !items.first()) {
-        return;
-    }
-    if (auto job = std::dynamic_pointer_cast<type::VornJob>(items.first()->element())) {
+    // The first row's record only: an item made for each of 100,000
+    // selected rows to use one held the window for nothing.
+    if (auto job = std::dynamic_pointer_cast<type::VornJob>(mainJobDock_->firstSelectedRecord())) {
         fillJobDetails(job);
     }
 }

@@ -396,4 +396,215 @@ TEST_F(ClickedRowDockTest, TheItemsOfAHugeSelectionCostAFewTimesItsRecords) {
                           << records[2] / 1000 << " us";
 }
 
+// A click on a job (its id) or on a group's row (its status), with the keys
+// held; kEveryRow is Ctrl+A.
+struct Pick {
+    int job;
+    const char* group;
+    Qt::KeyboardModifiers held;
+};
+constexpr int kEveryRow = -1;
+
+struct FirstCase {
+    const char* name;
+    bool grouped;
+    std::vector<Pick> picks;
+    int first;   // the job the panes are to show; 0 for none
+    int groups;  // group rows chosen
+};
+
+void PrintTo(const FirstCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FirstSelectedCases : public ClickedRowDockTest,
+                           public ::testing::WithParamInterface<FirstCase> {
+protected:
+    // The same jobs through the models' chain: a dock of no store, whose
+    // own fetch brings them.
+    void showThroughTheChain() {
+        testers_.reset();
+        dock_ = std::make_unique<CustomModelViewDock>();
+        dock_->init(
+            QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+            [] {
+                CustomModelViewDock::Rows rows;
+                for (int id = 1001; id <= 1010; ++id) {
+                    rows.insert(QVariant(id), util::jobItemData(job(id, id)));
+                }
+                return rows;
+            },
+            CustomModelViewDock::BackgroundFunction());
+        ASSERT_TRUE(spinUntil([this] { return !dock_->reloading(); }));
+        testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
+        dock_->resize(900, 700);
+        dock_->show();
+    }
+    void clickGroup(const char* status, Qt::KeyboardModifiers held) {
+        QTreeView* view = dock_->treeView();
+        QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex group = model->index(row, 0);
+            if (group.data().toString().startsWith(QLatin1String(status))) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, held,
+                                  view->visualRect(group).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no group " << status;
+    }
+};
+
+// The job the panes show for a selection, and the rows a reset of the list
+// chooses again, are read without an item made for every selected row:
+// they are the first of the selected items and the ids of those that are
+// jobs, in the order the rows were chosen, a group's row (which holds no
+// job, and goes after the jobs) included.
+TEST_P(FirstSelectedCases, AreTheFirstOfTheSelectedItemsAndTheirIds) {
+    const FirstCase& c = GetParam();
+    for (const bool engine : {true, false}) {
+        SCOPED_TRACE(engine ? "list engine" : "models' chain");
+        if (!engine) {
+            showThroughTheChain();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_EQ(dock_->usesListEngine(), engine);
+        showGrouped(c.grouped);
+        for (const Pick& pick : c.picks) {
+            if (pick.job == kEveryRow) {
+                QTest::keyClick(dock_->treeView(), Qt::Key_A, Qt::ControlModifier);
+            } else if (pick.group != nullptr) {
+                clickGroup(pick.group, pick.held);
+            } else {
+                click(pick.job, pick.held);
+            }
+        }
+        const QVector<std::shared_ptr<type::VornItem>> items = dock_->selectedItems();
+        ASSERT_EQ(items.isEmpty(), c.picks.empty());
+        const std::shared_ptr<type::VornElement> first = dock_->firstSelectedRecord();
+        EXPECT_EQ(first, items.isEmpty() ? nullptr : items.first()->element());
+        const auto shown = std::dynamic_pointer_cast<type::VornJob>(first);
+        EXPECT_EQ(shown ? shown->id : 0, c.first);
+        QList<int> jobs;
+        int groups = 0;
+        for (const auto& item : items) {
+            if (item->isLevel()) {
+                ++groups;
+            } else {
+                jobs << item->data(0).toInt();
+            }
+        }
+        EXPECT_EQ(groups, c.groups);
+        QList<int> ids;
+        for (const QVariant& id : dock_->selectedIds()) {
+            ids << id.toInt();
+        }
+        EXPECT_EQ(ids, jobs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, FirstSelectedCases,
+    ::testing::Values(
+        FirstCase{"Nothing", false, {}, 0, 0},
+        FirstCase{"ChosenInTurn",
+                  false,
+                  {{1006, nullptr, Qt::NoModifier},
+                   {1003, nullptr, Qt::ControlModifier},
+                   {1009, nullptr, Qt::ControlModifier}},
+                  1006,
+                  0},
+        FirstCase{"RangeUpwards",
+                  false,
+                  {{1007, nullptr, Qt::NoModifier}, {1003, nullptr, Qt::ShiftModifier}},
+                  1007,
+                  0},
+        FirstCase{"ChosenAgainAfterLettingGo",
+                  false,
+                  {{1003, nullptr, Qt::NoModifier},
+                   {1005, nullptr, Qt::ControlModifier},
+                   {1003, nullptr, Qt::ControlModifier},
+                   {1003, nullptr, Qt::ControlModifier}},
+                  1005,
+                  0},
+        FirstCase{"EveryRow",
+                  false,
+                  {{1004, nullptr, Qt::NoModifier}, {kEveryRow, nullptr, Qt::NoModifier}},
+                  1001,
+                  0},
+        FirstCase{"AGroupAlone", true, {{0, "pending", Qt::NoModifier}}, 0, 1},
+        FirstCase{"AJobAfterAGroup",
+                  true,
+                  {{0, "running", Qt::NoModifier}, {1004, nullptr, Qt::ControlModifier}},
+                  1004,
+                  1},
+        FirstCase{"EveryRowGrouped",
+                  true,
+                  {{1006, nullptr, Qt::NoModifier}, {kEveryRow, nullptr, Qt::NoModifier}},
+                  1002,
+                  2}),
+    [](const ::testing::TestParamInfo<FirstCase>& info) { return std::string(info.param.name); });
+
+// Of 100,000 chosen jobs, the first job's record (what the panes show) and
+// the ids (what a reset of the list chooses again) cost no more than
+// reading the chosen jobs' records, timed in turns in this run: both were
+// read through an item made for every chosen row, twice as long as the
+// records and more.
+TEST_F(ClickedRowDockTest, TheFirstRecordAndTheIdsOfAHugeSelectionCostNoMoreThanItsRecords) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
+#endif
+    // The items are made in up to four parts at once: what is timed here
+    // against them is the same on any number of processors.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) < 4) {
+        GTEST_SKIP() << "timed only with four processors or more to run on";
+    }
+    testers_.reset();
+    constexpr int kJobs = 100000;
+    CustomModelViewDock::Rows rows;
+    for (int id = 1; id <= kJobs; ++id) {
+        rows.insert(QVariant(id), util::jobItemData(job(id, id)));
+    }
+    store_.applyUpdates(rows);
+    showGrouped(false);
+    QTreeView* view = dock_->treeView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(kJobs / 2));
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    // One job let go and chosen again: it holds a rank of its own, the
+    // others the rank of the rows chosen together.
+    click(kJobs / 2, Qt::ControlModifier);
+    click(kJobs / 2, Qt::ControlModifier);
+    std::vector<qint64> records;
+    std::vector<qint64> first;
+    std::vector<qint64> ids;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const QVector<std::shared_ptr<type::VornElement>> read = dock_->selectedRecords();
+        records.push_back(clock.nsecsElapsed());
+        clock.restart();
+        const std::shared_ptr<type::VornElement> shown = dock_->firstSelectedRecord();
+        first.push_back(clock.nsecsElapsed());
+        clock.restart();
+        const QVector<QVariant> chosen = dock_->selectedIds();
+        ids.push_back(clock.nsecsElapsed());
+        ASSERT_EQ(read.size(), kJobs);
+        ASSERT_EQ(chosen.size(), kJobs);
+        EXPECT_EQ(shown, read.first());
+        EXPECT_EQ(chosen.first().toInt(), 1);
+        EXPECT_EQ(chosen.last().toInt(), kJobs / 2) << "the job chosen last";
+    }
+    auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return double(v[v.size() / 2]);
+    };
+    const double read = std::max(1.0, median(records));
+    EXPECT_LE(median(first) / read, 1.0)
+        << "the first " << median(first) / 1e6 << " ms, the records " << read / 1e6 << " ms";
+    EXPECT_LE(median(ids) / read, 1.5)
+        << "the ids " << median(ids) / 1e6 << " ms, the records " << read / 1e6 << " ms";
+}
+
 }  // namespace

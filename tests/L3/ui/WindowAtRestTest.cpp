@@ -21,6 +21,7 @@
 #include "api/VnCommand.h"
 #include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
+#include "farm/ListRows.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/InstanceModel.h"
@@ -417,6 +418,87 @@ TEST_F(WindowAtRestTest, TheShownJobsPanesFollowTheFeedWithoutSelectingItAgain) 
     const QString shots = vntest::screenshotFolder();
     QDir().mkpath(shots);
     EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/window_followed_job.png")));
+}
+
+// While the chosen job is read (the farm held), the job store takes in a
+// record of it: the panes were still another job's and passed it over. Once
+// the read comes the panes show the newer of the record chosen and the
+// store's, with no second read of the farm.
+TEST_F(WindowAtRestTest, ARecordTheListTookInWhileTheChosenJobWasReadIsShownIfNewer) {
+    struct Case {
+        const char* what;
+        bool listsOwnRecord;  // else a record of its own (a plug-in's choice)
+        int chosenLater;      // seconds the chosen record is stamped after the list's
+        int takenLater;       // the same for the record taken in; < -1000: none
+        bool showsTaken;
+    };
+    const Case cases[] = {
+        {"the list's row, a record of the same second taken in", true, 0, 0, true},
+        {"the list's row, a record a second later taken in", true, 0, 1, true},
+        {"a record of its own, a second newer, nothing taken in", false, 1, -10000, false},
+        {"a record of its own, a second newer than the one taken in", false, 1, 0, false},
+        {"a record of its own of the list's second, nothing taken in", false, 0, -10000, false},
+    };
+    // Only the records the cases give reach the store: none of the farm's
+    // own through the feed.
+    proxy_->stop();
+    vntest::spinFor(100);
+    auto* store = window().context()->jobs();
+    const auto stored = [&](int id) {
+        const type::VornItemData* row = store->row(QVariant(id));
+        return row ? std::dynamic_pointer_cast<type::VornJob>(row->element) : nullptr;
+    };
+    int id = 1000;
+    int readsOfTheFirst = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        const auto before = stored(id);
+        ASSERT_TRUE(before);
+        QSignalSpy followed(window().jobFollower(), &ui::SelectedJobFollower::followed);
+        const int reads = sim().served(kAtRestJobInfoTag);
+        {
+            // The farm answers once the lock goes: the read waits.
+            auto lock = sim().lock();
+            auto chosen = before;
+            if (!c.listsOwnRecord) {
+                chosen = std::make_shared<type::VornJob>(*before);
+                chosen->priority = 2222;
+            }
+            chosen->lastUpdate = before->lastUpdate.addSecs(c.chosenLater);
+            window().jobSelected(chosen);
+            if (c.takenLater > -1000) {
+                auto taken = std::make_shared<type::VornJob>(*before);
+                taken->priority = 4321;
+                taken->lastUpdate = before->lastUpdate.addSecs(c.takenLater);
+                type::VornItemModelData rows;
+                rows.insert(QVariant(id), ::util::jobItemData(taken));
+                store->applyUpdates(rows);
+            }
+        }
+        const int priority = c.showsTaken ? 4321 : c.listsOwnRecord ? before->priority : 2222;
+        const QString expected = QStringLiteral("\nPriority: %1\n").arg(priority);
+        ASSERT_TRUE(vntest::spinUntil(
+            [&] {
+                return window().shownJob() && window().shownJob()->id == id &&
+                       model::DataModelManager::instanceModel()->rowCount() > 0 &&
+                       propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(id));
+            },
+            15000))
+            << propertiesText().toStdString();
+        vntest::spinFor(100);  // the follower's wait (20 ms here) over many times
+        EXPECT_TRUE(propertiesText().contains(expected)) << propertiesText().toStdString();
+        EXPECT_EQ(window().shownJob()->priority, priority);
+        EXPECT_EQ(window().context()->currentJob(), window().shownJob());
+        EXPECT_GT(model::DataModelManager::instanceModel()->rowCount(), 0);
+        // One read for one choice: none through the follower.
+        EXPECT_EQ(followed.count(), 0);
+        const int asked = sim().served(kAtRestJobInfoTag) - reads;
+        if (readsOfTheFirst < 0) {
+            readsOfTheFirst = asked;
+        }
+        EXPECT_EQ(asked, readsOfTheFirst);
+    }
 }
 
 TEST_F(WindowAtRestTest, TheShownJobFollowsAReloadAndOtherJobsAreLeftAlone) {

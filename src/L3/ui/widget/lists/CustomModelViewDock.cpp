@@ -944,7 +944,7 @@ QVector<int> placeOf(const QModelIndex& index) {
 
 }  // namespace
 
-std::vector<QModelIndex> CustomModelViewDock::selectedInOrder() const {
+std::vector<QModelIndex> CustomModelViewDock::selectedInOrder(std::size_t most) const {
     std::vector<QModelIndex> out;
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
     if (selection == nullptr || !groupingModel_) {
@@ -1011,9 +1011,19 @@ std::vector<QModelIndex> CustomModelViewDock::selectedInOrder() const {
         }
         return false;
     };
-    std::sort(chosen.begin(), chosen.end(), [&placeLess](const Chosen& a, const Chosen& b) {
+    const auto before = [&placeLess](const Chosen& a, const Chosen& b) {
         return a.rank != b.rank ? a.rank < b.rank : placeLess(a, b);
-    });
+    };
+    // The first row of 100,000 selected ones (the job the panes are to
+    // show) is found in one pass: ordering them all took longer than the
+    // rest of the work together.
+    if (most < chosen.size()) {
+        std::partial_sort(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(most),
+                          chosen.end(), before);
+        chosen.resize(most);
+    } else {
+        std::sort(chosen.begin(), chosen.end(), before);
+    }
     out.reserve(chosen.size());
     for (const Chosen& entry : chosen) {
         out.push_back(entry.index);
@@ -1131,6 +1141,35 @@ QVector<std::shared_ptr<type::VornElement>> CustomModelViewDock::selectedRecords
         }
     }
     return out;
+}
+
+std::shared_ptr<type::VornElement> CustomModelViewDock::firstSelectedRecord() const {
+    const std::vector<QModelIndex> rows = selectedInOrder(1);
+    if (rows.empty()) {
+        return nullptr;
+    }
+    const QModelIndex& index = rows.front();
+    if (usesListEngine() && index.model() == engine_.get()) {
+        const QModelIndex first = index.sibling(index.row(), 0);
+        const type::VornItemData* row = engine_->isLevel(first) ? nullptr : engine_->rowOf(first);
+        return row != nullptr ? row->element : nullptr;
+    }
+    // A level row's node holds no record.
+    const std::shared_ptr<type::VornItem> item = itemOfIndex(index);
+    return item ? item->element() : nullptr;
+}
+
+QVector<QVariant> CustomModelViewDock::selectedIds() const {
+    QVector<QVariant> ids;
+    const std::vector<QModelIndex> rows = selectedInOrder();
+    ids.reserve(static_cast<int>(rows.size()));
+    for (const QModelIndex& index : rows) {
+        const QVariant id = idOfShownRow(index);
+        if (id.isValid()) {
+            ids.append(id);
+        }
+    }
+    return ids;
 }
 
 void CustomModelViewDock::setSelection(const QVector<std::shared_ptr<type::VornItem>>& items) {

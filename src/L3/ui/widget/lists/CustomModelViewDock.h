@@ -209,6 +209,12 @@ public:
     /// The records of the selected rows (level rows have none), in the
     /// order of selectedItems(), without making an item for each.
     QVector<std::shared_ptr<type::VornElement>> selectedRecords() const;
+    /// The record of the first of selectedItems() without making any item:
+    /// null when nothing is selected or that row is a level row.
+    std::shared_ptr<type::VornElement> firstSelectedRecord() const;
+    /// The ids of the selected rows that are not level rows, in the order
+    /// of selectedItems(), without making an item for each.
+    QVector<QVariant> selectedIds() const;
     void setSelection(const QVector<std::shared_ptr<type::VornItem>>& items);
     void selectByColumn(int column, const QVariant& value,
                         QItemSelectionModel::SelectionFlags flags);
@@ -434,8 +440,10 @@ private:
     /// Notes the rows a change of the selection chose and let go.
     void noteSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
     /// The selected rows (their first column) in the order the user chose
-    /// them.
-    std::vector<QModelIndex> selectedInOrder() const;
+    /// them; with `most`, only the first `most` of them, found without
+    /// putting the others in order.
+    std::vector<QModelIndex> selectedInOrder(
+        std::size_t most = std::numeric_limits<std::size_t>::max()) const;
     /// Each selected row (its first column), the rows of one range in
     /// their order.
     static void selectedRowsDo(const QItemSelectionModel* selection,

@@ -106,12 +106,9 @@ void CustomModelViewDock::resetModels() {
     // panes still showed the row chosen before, and the menu's entries
     // acted on nothing. A row the farm no longer has leaves the selection
     // when the reload removes it.
-    QVector<QVariant> chosen;
-    for (const auto& item : selectedItems()) {
-        if (item && !item->isLevel()) {
-            chosen.append(item->data(0));
-        }
-    }
+    // Their ids only: an item made for each of 100,000 selected rows held
+    // the window for nothing.
+    const QVector<QVariant> chosen = selectedIds();
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
     const QVariant currentId =
         selection != nullptr ? idOfShownRow(selection->currentIndex()) : QVariant();
