@@ -11,5 +11,9 @@ const TextPattern* Comparator::patternFor(const QString&) const {
     return nullptr;
 }
 
+QString Comparator::valueError(const QString&) const {
+    return QString();
+}
+
 }  // namespace filter
 }  // namespace model

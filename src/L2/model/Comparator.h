@@ -26,6 +26,10 @@ public:
     // The pattern whose matches() gives compare()'s answer for the value,
     // null when there is none; valid until the next call with another value.
     virtual const TextPattern* patternFor(const QString& value) const;
+    // Why the value makes no valid pattern of this operator (its wildcard
+    // pattern or expression cannot be read); empty when it does, and for
+    // the operators that read no pattern.
+    virtual QString valueError(const QString& value) const;
 
 protected:
     virtual bool compare_(const QString& cellText, const QString& value) const = 0;

@@ -19,6 +19,13 @@ const TextPattern* ContainsComparator::patternFor(const QString& value) const {
     return &last_;
 }
 
+QString ContainsComparator::valueError(const QString& value) const {
+    // Made afresh: the pattern kept for the cells is left to them.
+    return TextPattern(QLatin1Char('*') + value + QLatin1Char('*'),
+                       TextPattern::Mode::WildcardWhole)
+        .error();
+}
+
 bool ContainsComparator::compare_(const QString& cellText, const QString& value) const {
     return patternFor(value)->matches(cellText);
 }

@@ -11,6 +11,7 @@ class ContainsComparator : public Comparator {
 public:
     ContainsComparator();
     const TextPattern* patternFor(const QString& value) const override;
+    QString valueError(const QString& value) const override;
 
 protected:
     bool compare_(const QString& cellText, const QString& value) const override;

@@ -8,13 +8,26 @@ namespace filter {
 ExactMatchComparator::ExactMatchComparator()
     : Comparator(config::constants::configUIFilterColumnExactEqualTo.key) {}
 
+namespace {
+
+// The value goes in unchanged: its expression syntax keeps its meaning; an
+// expression that is not valid matches nothing.
+TextPattern exactPattern(const QString& value) {
+    return TextPattern(QStringLiteral("\\s*") + value + QStringLiteral("\\s*"),
+                       TextPattern::Mode::RegExpWhole);
+}
+
+}  // namespace
+
+QString ExactMatchComparator::valueError(const QString& value) const {
+    // Made afresh: the pattern kept for the cells is left to them.
+    return exactPattern(value).error();
+}
+
 bool ExactMatchComparator::compare_(const QString& cellText, const QString& value) const {
-    // The value goes in unchanged: its expression syntax keeps its meaning;
-    // an expression that is not valid matches nothing.
     if (!made_ || lastValue_ != value) {
-        const QString pattern = QStringLiteral("\\s*") + value + QStringLiteral("\\s*");
         lastValue_ = value;
-        last_ = TextPattern(pattern, TextPattern::Mode::RegExpWhole);
+        last_ = exactPattern(value);
         made_ = true;
     }
     return last_.matches(cellText);

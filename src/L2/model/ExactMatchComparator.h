@@ -12,6 +12,8 @@ class ExactMatchComparator : public Comparator {
 public:
     ExactMatchComparator();
 
+    QString valueError(const QString& value) const override;
+
 protected:
     bool compare_(const QString& cellText, const QString& value) const override;
 

@@ -44,6 +44,32 @@ QStringList FilterEvaluator::unknownColumns(const QString& pattern,
     return unknown;
 }
 
+QString FilterEvaluator::withoutInvalidTerms(const QString& pattern,
+                                             QVector<InvalidTerm>* invalid) {
+    invalid->clear();
+    const QMap<QString, QString> terms = getFilterTerms();
+    QStringList kept;
+    for (const QString& text : filterTermsOf(pattern, terms)) {
+        const std::shared_ptr<Comparator> comparator = getComparator(text);
+        QString reason;
+        QStringList pieces;
+        if (!comparator) {
+            reason = TextPattern(text, TextPattern::Mode::WildcardFound).error();
+        } else if (cutColumnTerm(text, terms.value(comparator->code()), &pieces)) {
+            reason = comparator->valueError(pieces.at(1));
+        }
+        if (reason.isEmpty()) {
+            kept.append(text);
+        } else {
+            invalid->append({text, reason});
+        }
+    }
+    if (invalid->isEmpty()) {
+        return pattern;
+    }
+    return kept.join(terms.value(config::constants::configUIFilterTermSeparator.key));
+}
+
 bool FilterEvaluator::isInteger(const QVariant& value) {
     switch (value.userType()) {
         case QMetaType::Int:

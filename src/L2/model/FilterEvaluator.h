@@ -74,6 +74,18 @@ public:
     static QStringList unknownColumns(const QString& pattern,
                                       const QMap<QString, int>& columnNames);
 
+    // A term whose wildcard pattern or regular expression cannot be read,
+    // and why ("unexpected end").
+    struct InvalidTerm {
+        QString term;
+        QString reason;
+    };
+    // `pattern` without its terms that cannot be read: such a term matches
+    // nothing, so one unclosed bracket typed on the way to a longer pattern
+    // emptied the whole list. The terms left out go to `invalid` (in the
+    // order written); a text with none comes back as it is.
+    static QString withoutInvalidTerms(const QString& pattern, QVector<InvalidTerm>* invalid);
+
 private:
     struct Term {
         // Null for a free-text term.

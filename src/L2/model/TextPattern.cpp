@@ -99,6 +99,7 @@ TextPattern::TextPattern(const QString& pattern, Mode mode) : pattern_(pattern),
         }
     }
     if (kind_ == Kind::Expression && !expression_.isValid()) {
+        error_ = expression_.errorString();
         kind_ = Kind::Nothing;
         canMatchInteger_ = false;
     }

@@ -27,6 +27,9 @@ public:
 
     const QString& pattern() const { return pattern_; }
     Mode mode() const { return mode_; }
+    // Why the pattern is not valid (the expression's own words, "unexpected
+    // end"); empty for a valid pattern.
+    const QString& error() const { return error_; }
     bool matches(const QString& text) const;
     // The answer of matches() for a text of ASCII characters only, given in
     // ASCII lower case; `decided` false when this pattern needs the text
@@ -51,6 +54,7 @@ private:
 
     QString pattern_;
     QString plain_;
+    QString error_;
     // The plain text in ASCII lower case, when it is all ASCII (else empty).
     std::string asciiLower_;
     mutable QRegExp expression_;

@@ -179,6 +179,52 @@ TEST_F(FilterLanguage, RowsAgainstFilterTexts) {
     EXPECT_EQ(model::util::toString(row.at(4)), "2021/05/03 11:00:00 pm");
 }
 
+// A term whose pattern cannot be read matches nothing, as the language
+// has it; the text without it is what a list filters by, with the terms
+// left out and why.
+TEST_F(FilterLanguage, TermsWhosePatternCannotBeReadAreLeftOutWithTheirReason) {
+    const QStringList titles{"Id", "Name", "Status"};
+    const QVariantList row{7, "MyShot_010", "running"};
+    const QList<int> free{0, 1, 2};
+    struct Case {
+        const char* text;
+        const char* kept;
+        QStringList leftOut;  // "term|reason"
+    };
+    const std::vector<Case> cases = {
+        {"name:==(", "", {"name:==(|unexpected end"}},
+        {"running,name:==(", "running", {"name:==(|unexpected end"}},
+        {"name:==a)", "", {"name:==a)|missing left delim"}},
+        {"name:=[ab", "", {"name:=[ab|unexpected end"}},
+        {"shot[,run,status:==x{2,1}",
+         "run",
+         {"shot[|unexpected end", "status:==x{2,1}|invalid interval"}},
+        // Patterns that can be read stay, whatever they match.
+        {"name:==(my|your)shot_010", "name:==(my|your)shot_010", {}},
+        {"shot*10,status:==run.*", "shot*10,status:==run.*", {}},
+        {"priority:<(", "priority:<(", {}},  // an ordering reads no pattern
+        {"name:=a:=b", "name:=a:=b", {}},    // a broken term is no pattern
+        {"", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVector<model::filter::FilterEvaluator::InvalidTerm> invalid;
+        const QString kept = model::filter::FilterEvaluator::withoutInvalidTerms(c.text, &invalid);
+        EXPECT_EQ(kept, QString(c.kept));
+        QStringList leftOut;
+        for (const auto& term : invalid) {
+            leftOut << term.term + "|" + term.reason;
+        }
+        EXPECT_EQ(leftOut, c.leftOut);
+        // The language itself is unchanged: such a term passes no row.
+        if (!c.leftOut.isEmpty()) {
+            EXPECT_FALSE(rowPasses(c.text, row, titles, free));
+        }
+    }
+    // What is kept selects as it would alone.
+    EXPECT_TRUE(rowPasses("running", row, titles, free));
+}
+
 // A term made to pass one value passes the rows whose column holds that
 // value whole, and no row that holds it inside a longer text or elsewhere,
 // whatever the value's characters.

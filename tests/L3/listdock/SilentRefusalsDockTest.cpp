@@ -184,6 +184,75 @@ TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList
     EXPECT_TRUE(dock->grab().save(dir + "/list-filter-unknown-column.png"));
 }
 
+// A term whose pattern cannot be read ("name:==(", typed on the way to
+// "name:==(a|b)") is left out and told under the search line, which is
+// framed in red: the list shows what the rest of the text selects instead
+// of turning empty without a word.
+TEST_F(DockRefusalsTest, ATermWhosePatternCannotBeReadIsLeftOutAndTold) {
+    auto dock = makeDock();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    dock->show();
+    auto* search = dock->findChild<QLineEdit*>(QStringLiteral("searchText"));
+    ASSERT_NE(search, nullptr);
+    const int all = dock->treeView()->model()->rowCount();
+    ASSERT_GT(all, 0);
+    search->setText("priority:>5000");
+    QApplication::processEvents();
+    const int filtered = dock->treeView()->model()->rowCount();
+    ASSERT_GT(filtered, 0);
+    ASSERT_LT(filtered, all);
+    struct Case {
+        QString text;
+        int rows;
+        QStringList hint;  // lines of the hint; empty: none shown
+    };
+    const std::vector<Case> cases = {
+        {"name:==(",
+         all,
+         {"Left out of the filter: \"name:==(\" (its pattern cannot be read: unexpected end).",
+          "The list is shown unfiltered."}},
+        {"priority:>5000,name:==(",
+         filtered,
+         {"Left out of the filter: \"name:==(\" (its pattern cannot be read: unexpected end).",
+          "The list shows what the rest of the filter selects."}},
+        {"priority:>5000 , [job",
+         filtered,
+         {"Left out of the filter: \"[job\" (its pattern cannot be read: unexpected end).",
+          "The list shows what the rest of the filter selects."}},
+        // Text shown as written, never as markup.
+        {"name:==<b>(",
+         all,
+         {"Left out of the filter: \"name:==<b>(\" (its pattern cannot be read: unexpected "
+          "end).",
+          "The list is shown unfiltered."}},
+        {"priority:>5000,name:==.*", filtered, {}},
+        {"", all, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        search->setText(c.text);
+        QApplication::processEvents();
+        EXPECT_EQ(dock->treeView()->model()->rowCount(), c.rows);
+        EXPECT_EQ(dock->filterHintText(), c.hint.join('\n'));
+        EXPECT_EQ(hint(*dock)->isVisible(), !c.hint.isEmpty());
+        EXPECT_EQ(hint(*dock)->textFormat(), Qt::PlainText);
+        EXPECT_EQ(search->styleSheet().contains("border"), !c.hint.isEmpty());
+    }
+    // A row that comes while the term stays left out keeps the hint.
+    search->setText("priority:>5000,name:==(");
+    QApplication::processEvents();
+    dock->resetModels();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    EXPECT_EQ(dock->treeView()->model()->rowCount(), filtered);
+    EXPECT_TRUE(dock->filterHintText().startsWith("Left out of the filter"));
+    dock->resize(700, 300);
+    const QString dir = vntest::screenshotFolder();
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dock->grab().save(dir + "/list-filter-left-out.png"));
+    search->setText("");
+    QApplication::processEvents();
+}
+
 /// Answers the next input dialog with the text.
 void answerName(const QString& text) {
     auto* timer = new QTimer;

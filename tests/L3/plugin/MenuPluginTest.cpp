@@ -408,6 +408,70 @@ TEST_F(MenuPluginTest, AQuestionThatRaisesRunsNothingAndIsShownAsAFailedRun) {
     }
 }
 
+// A question or a run's answer that is no dictionary is told as a failed
+// run, with what came back; a question of that kind runs nothing.
+TEST_F(MenuPluginTest, AnAnswerThatIsNoDictionaryIsToldWithWhatCameBack) {
+    struct Case {
+        QString askReturns;  // empty: no askUser
+        QString runReturns;
+        int runs;
+        QString told;  // empty: nothing told
+    };
+    const QString noDict = " returned %1 where a dictionary is expected: %2";
+    const std::vector<Case> cases = {
+        {"['Remove?']", "None", 0, "askUser()" + noDict.arg("list", "['Remove?']")},
+        {"'Remove <b>all</b>?'", "None", 0,
+         "askUser()" + noDict.arg("str", "'Remove <b>all</b>?'")},
+        {"0", "None", 0, "askUser()" + noDict.arg("int", "0")},
+        {"", "[1, 2]", 1, "run()" + noDict.arg("list", "[1, 2]")},
+        {"", "'done'", 1, "run()" + noDict.arg("str", "'done'")},
+        {"", "3", 1, "run()" + noDict.arg("int", "3")},
+        {"", "list(range(10000))", 1, "run()" + noDict.arg("list", "[0, 1, 2, 3, 4, 5, ...]")},
+        // None, dictionaries and their subclasses are answers as before.
+        {"None", "{'refresh.jobs': True}", 1, ""},
+        {"{'title': 'x'}", "None", 1, ""},
+        {"__import__('collections').OrderedDict(title='x')",
+         "__import__('collections').defaultdict(list)", 1, ""},
+    };
+    for (const bool background : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((background ? "in the background: " : "on the GUI thread: ") +
+                         (c.askReturns + " / " + c.runReturns).toStdString());
+            plugintest::runPython("vornui_test_runs = []\n");
+            takePluginBoxes();
+            plugintest::logOf("PLUGIN").clear();
+            QStringList attributes{"name = 'Odd'", "type = 'menu'", "context = 'job'",
+                                   "result = " + c.runReturns};
+            if (background) {
+                attributes << "run_in_background = True";
+            }
+            const QString ask =
+                c.askReturns.isEmpty()
+                    ? QString()
+                    : "    def askUser(self, jobs):\n        return " + c.askReturns + "\n";
+            auto p = load("odd.py", attributes, ask);
+            ASSERT_TRUE(p->valid());
+            m->plugins("menu", "job").insert("Odd", p);
+            config::InternalConfigManager::settings()->remove(p->questionKey());
+            window_->selectJob(4, "running", "ann");
+            m->runAction("menu", "job", "Odd");
+            ASSERT_TRUE(
+                vntest::spinUntil([] { return !MenuPlugin::backgroundRunActive(); }, 10000));
+            EXPECT_EQ(runs().size(), c.runs);
+            if (c.told.isEmpty()) {
+                EXPECT_EQ(takePluginBoxes(), QStringList());
+            } else {
+                EXPECT_EQ(takePluginBoxes(),
+                          QStringList{"The plug-in \"Odd\" failed.|TypeError: " + c.told});
+                const QString log = plugintest::logOf("PLUGIN").messages().join("\n");
+                EXPECT_TRUE(log.contains("failed:\n") && log.contains("TypeError: " + c.told))
+                    << log.toStdString();
+            }
+            m->plugins("menu", "job").remove("Odd");
+        }
+    }
+}
+
 TEST_F(MenuPluginTest, PythonErrorsAreLoggedWithTracebacksAndLoadingGoesOn) {
     writePlugin("t/a_broken.py",
                 "class UserUIPlugin(object):\n    name = 'Broken'\n    x = 1 / 0\n");

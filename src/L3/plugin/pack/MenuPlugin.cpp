@@ -140,6 +140,17 @@ void MenuPlugin::freeUsersCache() {
     usersCache().reset();
 }
 
+QString MenuPlugin::dictionaryCheck(const QString& variable, const QString& method) {
+    // Read as a map, anything else was an empty dictionary: a question
+    // returned as a list or a text was no question at all, and a destructive
+    // run went ahead unconfirmed; a run's answer was dropped without a word.
+    return QStringLiteral(
+               "\nif %1 is not None and not isinstance(%1, dict):\n"
+               "    raise TypeError('%2 returned %s where a dictionary is expected: %s' %\n"
+               "                    (type(%1).__name__, __import__('reprlib').repr(%1)))")
+        .arg(variable, method);
+}
+
 QString MenuPlugin::questionKey() const {
     return QStringLiteral("showDialog/%1").arg(registeredName_);
 }
@@ -276,10 +287,12 @@ bool MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
     bool stopped = false;
     {
         PluginWatchdog::Watch watch(name_);
-        asked = evalLogged(main,
-                           QStringLiteral("askDetails = plugin.askUser(%1 = %2)")
-                               .arg(context.name(), context.contextUIString()),
-                           QStringLiteral("The question of plugin %1").arg(name_), &error);
+        asked = evalLogged(
+            main,
+            QStringLiteral("askDetails = plugin.askUser(%1 = %2)")
+                    .arg(context.name(), context.contextUIString()) +
+                dictionaryCheck(QStringLiteral("askDetails"), QStringLiteral("askUser()")),
+            QStringLiteral("The question of plugin %1").arg(name_), &error);
         stopped = watch.stopped();
         if (watch.abandoned()) {
             return false;
@@ -380,8 +393,9 @@ void MenuPlugin::run__(const QVariant& userData) {
         PluginWatchdog::Watch watch(name_);
         ran = evalLogged(main,
                          QStringLiteral("job_ids = plugin.run(%1 = %2, user_response = %3)")
-                             .arg(context->name(), context->contextUIString(),
-                                  response ? QStringLiteral("True") : QStringLiteral("False")),
+                                 .arg(context->name(), context->contextUIString(),
+                                      response ? QStringLiteral("True") : QStringLiteral("False")) +
+                             dictionaryCheck(QStringLiteral("job_ids"), QStringLiteral("run()")),
                          QStringLiteral("Running plugin %1").arg(name_), &error);
         stopped = watch.stopped();
         abandoned = watch.abandoned();

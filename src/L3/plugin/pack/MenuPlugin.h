@@ -57,6 +57,10 @@ public:
     /// Whether a plug-in's run on a pool thread is under way; Python menu
     /// plug-ins chosen meanwhile run after it, in the order chosen.
     static bool backgroundRunActive();
+    /// Python lines that raise a TypeError naming `method` and what it
+    /// returned when `variable` holds neither a dictionary nor None. Both
+    /// go into the Python text as they are: fixed names, never a plug-in's.
+    static QString dictionaryCheck(const QString& variable, const QString& method);
 
 protected:
     void run__(const QVariant& userData) override;

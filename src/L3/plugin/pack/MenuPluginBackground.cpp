@@ -202,11 +202,13 @@ void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& cont
     const std::shared_ptr<QSettings> settings = config::InternalConfigManager::settings();
     const QString key = questionKey();
     const bool mayAsk = !(settings && settings->contains(key)) || settings->value(key).toBool();
-    const QString askCall = QStringLiteral(
-                                "askDetails = None\n"
-                                "if hasattr(plugin, 'askUser') and callable(plugin.askUser):\n"
-                                "    askDetails = plugin.askUser(%1 = %2)")
-                                .arg(context->name(), context->contextUIString());
+    const QString askCall =
+        QStringLiteral(
+            "askDetails = None\n"
+            "if hasattr(plugin, 'askUser') and callable(plugin.askUser):\n"
+            "    askDetails = plugin.askUser(%1 = %2)")
+            .arg(context->name(), context->contextUIString()) +
+        dictionaryCheck(QStringLiteral("askDetails"), QStringLiteral("askUser()"));
     const QString name = name_;
     const QString preparing =
         QStringLiteral("Preparing the %1 of plugin %2").arg(context->name(), registeredName_);
@@ -281,7 +283,8 @@ void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& cont
             const QString call =
                 QStringLiteral("job_ids = plugin.run(%1 = %2, user_response = %3)")
                     .arg(context->name(), context->contextUIString(),
-                         response ? QStringLiteral("True") : QStringLiteral("False"));
+                         response ? QStringLiteral("True") : QStringLiteral("False")) +
+                dictionaryCheck(QStringLiteral("job_ids"), QStringLiteral("run()"));
             const QString running = QStringLiteral("Running plugin %1").arg(name);
             auto runningRun = std::make_shared<PythonThreadRun>();
             BackgroundPluginWatch* runningWatch = watchStep(name, runningRun);

@@ -607,7 +607,23 @@ QString CustomModelViewDock::normaliseFilterText(const QString& text) {
 }
 
 void CustomModelViewDock::searchChanged(QString searchTerm) {
-    const QString text = normaliseFilterText(searchTerm);
+    // A term whose pattern cannot be read matches nothing and emptied the
+    // list without a word; left out and told, the rest of the text filters
+    // as typed (the list does not blink empty at every bracket opened on
+    // the way to a longer pattern).
+    QVector<model::filter::FilterEvaluator::InvalidTerm> invalid;
+    const QString text = model::filter::FilterEvaluator::withoutInvalidTerms(
+        normaliseFilterText(searchTerm), &invalid);
+    QStringList told;
+    for (const auto& term : invalid) {
+        told << tr("Left out of the filter: \"%1\" (its pattern cannot be read: %2).")
+                    .arg(term.term, term.reason);
+    }
+    if (!told.isEmpty()) {
+        told << (text.isEmpty() ? tr("The list is shown unfiltered.")
+                                : tr("The list shows what the rest of the filter selects."));
+    }
+    leftOutHint_ = told.join(QLatin1Char('\n'));
     if (filterProxy_) {
         filterProxy_->setFilterRegExp(text);
     }
@@ -714,18 +730,26 @@ QString CustomModelViewDock::unknownColumnHint(const QString& term, const QStrin
 }
 
 void CustomModelViewDock::updateFilterHint() {
-    QString hint;
+    QString hint = leftOutHint_;
     // Only when the text left no rows: a free-text term that matches
     // something is what the user meant.
     const bool noneLeft = usesListEngine() ? engine_->rowCount() == 0 && engine_->heldCount() > 0
                                            : filterProxy_ && filterProxy_->rowCount() == 0 &&
                                                  itemModel_ && itemModel_->rowCount() > 0;
-    if (noneLeft) {
+    if (hint.isEmpty() && noneLeft) {
         // Read as the filter reads it: without blanks around the separators.
         hint = filterHint(normaliseFilterText(ui_->searchText->text()), columns());
     }
     ui_->filterHint->setText(hint);
     ui_->filterHint->setVisible(!hint.isEmpty());
+    // The search line itself is framed in red while a part of it is left
+    // out (set only on a change: a new style sheet polishes the line again).
+    const QString frame = leftOutHint_.isEmpty()
+                              ? QString()
+                              : QStringLiteral("QLineEdit { border: 1px solid #d03030; }");
+    if (ui_->searchText->styleSheet() != frame) {
+        ui_->searchText->setStyleSheet(frame);
+    }
 }
 
 QString CustomModelViewDock::filterHintText() const {

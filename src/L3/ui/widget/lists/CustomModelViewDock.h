@@ -180,7 +180,9 @@ public:
     /// The hint shown under the search line when the filter text left no
     /// rows and one of its terms reads like a comparison without its colon
     /// ("priority>5000") or names a column the list does not have
-    /// ("owner:=hana"); empty while none is shown.
+    /// ("owner:=hana"), or, whatever the rows, when the filter left out a
+    /// term whose pattern cannot be read ("name:==("); empty while none is
+    /// shown.
     QString filterHintText() const;
     /// That hint for a filter text over a list with these column titles
     /// (empty when no term needs one; no titles: columns are not checked).
@@ -554,8 +556,11 @@ private:
     QTimer retryTimer_;
     QTimer waitNoticeTimer_;  // the running reload's "not answered" notice
     QTimer typingTimer_;      // the search line's typing pause
-    QTimer fitTimer_;         // the pending fit of fitColumnsSoon()
-    QTimer fontFit_;          // the pending fit to a new font (fitToFont)
+    // What the search line holds that the filter left out, told under it
+    // whatever the rows (empty: nothing left out).
+    QString leftOutHint_;
+    QTimer fitTimer_;  // the pending fit of fitColumnsSoon()
+    QTimer fontFit_;   // the pending fit to a new font (fitToFont)
     // Set by the view's model when rows come or go or a first-column cell
     // changes: what a fit measures may have changed.
     bool fitNeeded_ = false;
