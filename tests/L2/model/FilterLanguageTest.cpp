@@ -196,9 +196,9 @@ TEST_F(FilterLanguage, TermsWhosePatternCannotBeReadAreLeftOutWithTheirReason) {
         {"running,name:==(", "running", {"name:==(|unexpected end"}},
         {"name:==a)", "", {"name:==a)|missing left delim"}},
         {"name:=[ab", "", {"name:=[ab|unexpected end"}},
-        {"shot[,run,status:==x{2,1}",
+        {"shot[,run,status:==x{2",
          "run",
-         {"shot[|unexpected end", "status:==x{2,1}|invalid interval"}},
+         {"shot[|unexpected end", "status:==x{2|bad repetition syntax"}},
         // Patterns that can be read stay, whatever they match.
         {"name:==(my|your)shot_010", "name:==(my|your)shot_010", {}},
         {"shot*10,status:==run.*", "shot*10,status:==run.*", {}},
