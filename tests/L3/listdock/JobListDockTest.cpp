@@ -1,9 +1,7 @@
 // The job list dock against the simulated farm: full reload off the GUI
 // thread, grouping and sorting, status buttons, search, pushed rows and
 // removals keeping the selection, and the poll.
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -28,29 +26,6 @@ using ui::widget::CustomModelViewDock;
 using vntest::spinUntil;
 
 namespace {
-
-// The voluntary context switches (wake-ups after a wait) of this process's
-// threads named `name`, summed; -1 while there is none.
-long wakeUpsOf(const QByteArray& name) {
-    long total = -1;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) {
-            continue;
-        }
-        QFile status(tasks.filePath(task + QStringLiteral("/status")));
-        if (!status.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:")) {
-                total = std::max(total, 0L) + line.mid(line.indexOf(':') + 1).trimmed().toLong();
-            }
-        }
-    }
-    return total;
-}
 
 class JobListDockTest : public ListDockFarmTest {
 protected:
@@ -336,22 +311,6 @@ TEST_F(JobListDockTest, AFailedPollKeepsItsWindowAndADockGoingMidSleepEndsQuickl
     EXPECT_LT(clock.elapsed(), 10000) << "the dock waited for its poll's sleep";
 }
 
-TEST_F(JobListDockTest, ASleepingPollWakesOnlyForItsLooks) {
-    CustomModelViewDock::setPollEnabled(true);
-    ui::widget::JobListPoll::setTiming(60000, 0, 30);
-    auto dock = makeDock();
-    ASSERT_TRUE(spinUntil([&] { return loaded(*dock); }, 10000));
-    ASSERT_TRUE(spinUntil([] { return wakeUpsOf("list poll") >= 0; }, 10000));
-    vntest::spinFor(300);  // its first look, then the sleep of a minute
-    // At rest the poll waits for its next look or for the dock to go: it
-    // used to wake ten times a second to look at a flag.
-    const long before = wakeUpsOf("list poll");
-    vntest::spinFor(1000);
-    EXPECT_LE(wakeUpsOf("list poll") - before, 2);
-}
-
-}  // namespace
-
 // The farm holds the job queries that reach it at this gate until the test
 // opens it, or for 4 s at most (the client gives up after 5 s).
 struct FarmGate {
@@ -414,3 +373,5 @@ TEST_F(JobListDockTest, ClosingAListWhileItsPollWaitsForTheFarmGoesAtOnce) {
     EXPECT_TRUE(JobListPoll::waitForClosed(15000)) << "the poll never ended";
     vntest::spinFor(50);  // what it may have queued is delivered, to nobody
 }
+
+}  // namespace

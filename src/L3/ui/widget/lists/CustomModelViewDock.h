@@ -304,6 +304,10 @@ public:
     /// Farm seconds: the lower bound of the next poll window.
     int lastCheck() const;
     void setLastCheck(int farmSeconds);
+    bool running() const;
+    /// Waits until the milliseconds have passed or the dock is going,
+    /// checking every 100 ms.
+    void lightSleep(int milliseconds) const;
 
     std::shared_ptr<model::VornItemModel> itemModel() const { return itemModel_; }
     std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel() const {

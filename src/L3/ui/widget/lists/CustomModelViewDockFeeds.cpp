@@ -893,6 +893,14 @@ void CustomModelViewDock::setLastCheck(int farmSeconds) {
     pollState_->setLastCheck(farmSeconds);
 }
 
+bool CustomModelViewDock::running() const {
+    return pollState_->running();
+}
+
+void CustomModelViewDock::lightSleep(int milliseconds) const {
+    pollState_->sleep(milliseconds);
+}
+
 void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdates,
                                            int windowStart) {
     if (!groupingModel_ || lastUpdates.isEmpty()) {

@@ -1,9 +1,9 @@
 #include "ui/widget/lists/JobListPollState.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
-#include <chrono>
 
 namespace ui {
 namespace widget {
@@ -21,20 +21,13 @@ std::shared_ptr<JobListPollState> JobListPollState::create() {
     });
 }
 
-void JobListPollState::stop() {
-    {
-        // Under the sleep's lock: a poll about to sleep sees the flag, one
-        // asleep is woken.
-        std::lock_guard<std::mutex> lock(sleepMutex_);
-        running_.store(false);
-    }
-    sleepWake_.notify_all();
-}
-
 void JobListPollState::sleep(int milliseconds) const {
-    std::unique_lock<std::mutex> lock(sleepMutex_);
-    sleepWake_.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
-                        [this] { return !running_.load(); });
+    QElapsedTimer timer;
+    timer.start();
+    while (running_.load() && timer.elapsed() < milliseconds) {
+        QThread::msleep(
+            static_cast<unsigned long>(std::min<qint64>(100, milliseconds - timer.elapsed())));
+    }
 }
 
 void JobListPollState::rewindTo(int farmSeconds) {

@@ -11,9 +11,7 @@
 #include <QObject>
 #include <QVariant>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace ui {
 namespace widget {
@@ -27,10 +25,10 @@ public:
     static std::shared_ptr<JobListPollState> create();
 
     bool running() const { return running_.load(); }
-    /// Ends the poll: its sleep wakes at once, and it looks no more.
-    void stop();
-    /// Waits until the milliseconds have passed or stop() was called
-    /// (woken at once then, never in between).
+    /// Ends the poll: it looks no more, and its sleep ends within 100 ms.
+    void stop() { running_.store(false); }
+    /// Waits until the milliseconds have passed or stop() was called,
+    /// checking both every 100 ms.
     void sleep(int milliseconds) const;
 
     /// Farm seconds: the lower bound of the next poll window.
@@ -50,8 +48,6 @@ private:
 
     std::atomic<bool> running_{true};
     std::atomic<int> lastCheck_{0};
-    mutable std::mutex sleepMutex_;
-    mutable std::condition_variable sleepWake_;
 };
 
 }  // namespace widget
