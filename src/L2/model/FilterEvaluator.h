@@ -80,10 +80,10 @@ public:
         QString term;
         QString reason;
     };
-    // `pattern` without its terms that cannot be read: such a term matches
-    // nothing, so one unclosed bracket typed on the way to a longer pattern
-    // emptied the whole list. The terms left out go to `invalid` (in the
-    // order written); a text with none comes back as it is.
+    // `pattern` without its terms that cannot be read (such a term matches
+    // nothing); the terms left out go to `invalid`, in the order written,
+    // so that a list can tell why it shows no row. A text with none comes
+    // back as it is.
     static QString withoutInvalidTerms(const QString& pattern, QVector<InvalidTerm>* invalid);
 
 private:

@@ -185,10 +185,10 @@ TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList
 }
 
 // A term whose pattern cannot be read ("name:==(", typed on the way to
-// "name:==(a|b)") is left out and told under the search line, which is
-// framed in red: the list shows what the rest of the text selects instead
-// of turning empty without a word.
-TEST_F(DockRefusalsTest, ATermWhosePatternCannotBeReadIsLeftOutAndTold) {
+// "name:==(a|b)") matches no row, as the filter language has it: the list
+// turned empty without a word. The term is told under the search line,
+// which is framed in red.
+TEST_F(DockRefusalsTest, ATermWhosePatternCannotBeReadIsToldWhyTheListIsEmpty) {
     auto dock = makeDock();
     ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
     dock->show();
@@ -201,30 +201,25 @@ TEST_F(DockRefusalsTest, ATermWhosePatternCannotBeReadIsLeftOutAndTold) {
     const int filtered = dock->treeView()->model()->rowCount();
     ASSERT_GT(filtered, 0);
     ASSERT_LT(filtered, all);
+    const auto told = [](const char* term, const char* reason) {
+        return QStringLiteral(
+                   "The filter term \"%1\" matches no row: its pattern cannot be "
+                   "read (%2).")
+            .arg(QString::fromUtf8(term), QString::fromUtf8(reason));
+    };
     struct Case {
         QString text;
         int rows;
         QStringList hint;  // lines of the hint; empty: none shown
     };
     const std::vector<Case> cases = {
-        {"name:==(",
-         all,
-         {"Left out of the filter: \"name:==(\" (its pattern cannot be read: unexpected end).",
-          "The list is shown unfiltered."}},
-        {"priority:>5000,name:==(",
-         filtered,
-         {"Left out of the filter: \"name:==(\" (its pattern cannot be read: unexpected end).",
-          "The list shows what the rest of the filter selects."}},
-        {"priority:>5000 , [job",
-         filtered,
-         {"Left out of the filter: \"[job\" (its pattern cannot be read: unexpected end).",
-          "The list shows what the rest of the filter selects."}},
+        {"name:==(", 0, {told("name:==(", "unexpected end")}},
+        {"priority:>5000,name:==(", 0, {told("name:==(", "unexpected end")}},
+        {"[job , name:==a)",
+         0,
+         {told("[job", "unexpected end"), told("name:==a)", "missing left delim")}},
         // Text shown as written, never as markup.
-        {"name:==<b>(",
-         all,
-         {"Left out of the filter: \"name:==<b>(\" (its pattern cannot be read: unexpected "
-          "end).",
-          "The list is shown unfiltered."}},
+        {"name:==<b>(", 0, {told("name:==<b>(", "unexpected end")}},
         {"priority:>5000,name:==.*", filtered, {}},
         {"", all, {}},
     };
@@ -238,17 +233,17 @@ TEST_F(DockRefusalsTest, ATermWhosePatternCannotBeReadIsLeftOutAndTold) {
         EXPECT_EQ(hint(*dock)->textFormat(), Qt::PlainText);
         EXPECT_EQ(search->styleSheet().contains("border"), !c.hint.isEmpty());
     }
-    // A row that comes while the term stays left out keeps the hint.
+    // The hint stays while the term does, whatever rows come.
     search->setText("priority:>5000,name:==(");
     QApplication::processEvents();
     dock->resetModels();
     ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
-    EXPECT_EQ(dock->treeView()->model()->rowCount(), filtered);
-    EXPECT_TRUE(dock->filterHintText().startsWith("Left out of the filter"));
+    EXPECT_EQ(dock->treeView()->model()->rowCount(), 0);
+    EXPECT_EQ(dock->filterHintText(), told("name:==(", "unexpected end"));
     dock->resize(700, 300);
     const QString dir = vntest::screenshotFolder();
     QDir().mkpath(dir);
-    EXPECT_TRUE(dock->grab().save(dir + "/list-filter-left-out.png"));
+    EXPECT_TRUE(dock->grab().save(dir + "/list-filter-unreadable-term.png"));
     search->setText("");
     QApplication::processEvents();
 }

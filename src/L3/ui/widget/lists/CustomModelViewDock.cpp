@@ -607,21 +607,16 @@ QString CustomModelViewDock::normaliseFilterText(const QString& text) {
 }
 
 void CustomModelViewDock::searchChanged(QString searchTerm) {
-    // A term whose pattern cannot be read matches nothing and emptied the
-    // list without a word; left out and told, the rest of the text filters
-    // as typed (the list does not blink empty at every bracket opened on
-    // the way to a longer pattern).
+    // A term whose pattern cannot be read matches nothing, as the filter
+    // language has it, and emptied the list without a word: the list
+    // filters as written, and the term is told under the search line.
+    const QString text = normaliseFilterText(searchTerm);
     QVector<model::filter::FilterEvaluator::InvalidTerm> invalid;
-    const QString text = model::filter::FilterEvaluator::withoutInvalidTerms(
-        normaliseFilterText(searchTerm), &invalid);
+    model::filter::FilterEvaluator::withoutInvalidTerms(text, &invalid);
     QStringList told;
     for (const auto& term : invalid) {
-        told << tr("Left out of the filter: \"%1\" (its pattern cannot be read: %2).")
+        told << tr("The filter term \"%1\" matches no row: its pattern cannot be read (%2).")
                     .arg(term.term, term.reason);
-    }
-    if (!told.isEmpty()) {
-        told << (text.isEmpty() ? tr("The list is shown unfiltered.")
-                                : tr("The list shows what the rest of the filter selects."));
     }
     leftOutHint_ = told.join(QLatin1Char('\n'));
     if (filterProxy_) {

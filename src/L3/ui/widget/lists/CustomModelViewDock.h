@@ -560,8 +560,8 @@ private:
     QTimer retryTimer_;
     QTimer waitNoticeTimer_;  // the running reload's "not answered" notice
     QTimer typingTimer_;      // the search line's typing pause
-    // What the search line holds that the filter left out, told under it
-    // whatever the rows (empty: nothing left out).
+    // The search line's terms whose patterns cannot be read, told under it
+    // whatever the rows (empty: none).
     QString leftOutHint_;
     QTimer fitTimer_;  // the pending fit of fitColumnsSoon()
     QTimer fontFit_;   // the pending fit to a new font (fitToFont)
