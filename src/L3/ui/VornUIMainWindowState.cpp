@@ -25,6 +25,7 @@
 #include "ui/VornUIMainWindow.h"
 #include "ui/dialog/RemoveLayoutDialog.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/CutCells.h"
 #include "ui/widget/lists/RunningInstancesWidget.h"
 #include "ui_VornUIMainWindow.h"
 
@@ -412,7 +413,7 @@ void VornUIMainWindow::applyLayout(const QString& context, const QString& name) 
     for (QTreeView* tree : {ui_->framesTree, ui_->instancesTree}) {
         if (tree->model() != nullptr) {
             for (int c = 0; c < tree->model()->columnCount(); ++c) {
-                tree->resizeColumnToContents(c);
+                widget::CutCells::fit(tree, c);
             }
         }
     }

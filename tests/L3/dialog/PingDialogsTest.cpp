@@ -34,6 +34,7 @@
 #include "ui/dialog/PingResultDialog.h"
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"
+#include "ui/widget/lists/CutCells.h"
 
 using ui::dialog::PingResultDialog;
 
@@ -478,6 +479,61 @@ TEST_F(PingDialogsTest, AWorkersWordsShowAsWrittenInTheirCellsAndToolTips) {
             QToolTip::hideText();
         }
         EXPECT_EQ(picture.opened(), 0) << "a picture named by the worker was read";
+    }
+}
+
+// A worker's words of any length leave each answer column no wider than the
+// lists' columns (whole, a word of 100,000 characters made its column
+// tens of thousands of pixels wide, the columns after it out of sight), the
+// titles whole, the word as written in its tool tip; ordinary words fit
+// whole as before.
+TEST_F(PingDialogsTest, AWorkersWordsOfAnyLengthLeaveEachColumnWithinTheListsBound) {
+    resolveWorkersToFarm();
+    const QString huge = QStringLiteral("7.5<b>") + QString(100000 - 6, QLatin1Char('m'));
+    const struct {
+        const char* what;
+        QString word;
+        bool cut;
+    } cases[] = {
+        {"ordinary words", QStringLiteral("7.5-0"), false},
+        {"words of 100,000 characters", huge, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gIntroText = QStringList{c.word, c.word, c.word, "p", "p", "p", "p", "p", "p"};
+        sim().handle(400, chosenIntro, FarmSimPeer::kWorker);
+        PingResultDialog dialog({QStringLiteral("render01")});
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("pingDataTable"));
+        ASSERT_NE(table, nullptr);
+        dialog.resize(900, 200);
+        dialog.show();
+        ASSERT_TRUE(vntest::waitUntil([&] { return dialog.finished(); }));
+        const QHeaderView* header = table->horizontalHeader();
+        // The version, build and platform columns hold the worker's words.
+        for (int column = 1; column < table->columnCount(); ++column) {
+            const int title = header->sectionSizeHint(column);
+            const int whole =
+                std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column), title);
+            const int width = header->sectionSize(column);
+            EXPECT_GE(width, title) << column << ": the title whole";
+            if (c.cut && column >= 2 && column <= 4) {
+                EXPECT_GT(whole, 10 * ui::widget::CutCells::kWidestFit) << column;
+                EXPECT_EQ(width, ui::widget::CutCells::kWidestFit) << column;
+                const QTableWidgetItem* item = table->item(0, column);
+                ASSERT_NE(item, nullptr);
+                EXPECT_TRUE(item->toolTip().startsWith(
+                    QStringLiteral("<p style=\"white-space:pre-wrap\">7.5&lt;b&gt;mmm")))
+                    << column;
+                EXPECT_TRUE(
+                    item->toolTip().contains(QStringLiteral("(%1 characters)").arg(huge.size())))
+                    << column;
+            } else {
+                EXPECT_EQ(width, whole) << column << ": fitted whole";
+            }
+        }
+        const QString shot = QDir(vntest::screenshotFolder())
+                                 .filePath(QStringLiteral("ping-words-%1.png").arg(c.cut));
+        EXPECT_TRUE(dialog.grab().save(shot)) << shot.toStdString();
     }
 }
 

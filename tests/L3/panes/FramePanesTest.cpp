@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <chrono>
@@ -19,6 +25,7 @@
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "RecordGate.h"
+#include "ScreenshotFolder.h"
 #include "WindowTestSupport.h"
 #include "context/FarmContext.h"
 #include "exception/AssertionFailureError.h"
@@ -31,9 +38,11 @@
 #include "model/InstanceModel.h"
 #include "model/RunningInstanceModel.h"
 #include "type/VornItem.h"
+#include "ui/PlainText.h"
 #include "ui/panes/FramePanes.h"
 #include "ui/panes/RunningInstancesPane.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/CutCells.h"
 #include "ui/widget/lists/RunningInstancesWidget.h"
 
 namespace {
@@ -557,6 +566,241 @@ TEST_F(FramePanesTest, InTheWindowALateAnswerOfAnOlderSelectionNeverReachesTheTr
               QSet<QString>{newest});
     EXPECT_EQ(w.framesFilterProxy()->rowCount(), jobs[1]->agenda.size());
     EXPECT_EQ(w.instancesFilterProxy()->rowCount(), jobs[1]->subJobs.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A host name of 100,000 characters with markup of its own, as a hostile
+// farm may send one, and an ordinary one: the farm's workers take them in
+// turn.
+const QString kHugeHost = QStringLiteral("render<b>") + QString(100000 - 9, QLatin1Char('m'));
+const QString kOrdinaryHost = QStringLiteral("render01");
+
+// The tool tip a pause of the pointer over the cell shows (empty: none).
+QString tipOver(QAbstractItemView* view, const QModelIndex& cell) {
+    // A tip goes a moment after it is told to.
+    QToolTip::hideText();
+    EXPECT_TRUE(spinUntil([] { return !QToolTip::isVisible(); }, 3000));
+    QWidget* viewport = view->viewport();
+    const QPoint at = view->visualRect(cell).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// What resizeColumnToContents() makes the column, `extra` pixels wider.
+int wholeFit(QAbstractItemView* view, const QHeaderView* header, int column, int extra) {
+    return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)) + extra;
+}
+
+// The room a header that stretches its last shown column gives that column
+// beyond its fit (the rest of the view's width), else 0.
+int stretchedRoom(const QHeaderView* header, int column) {
+    int last = header->count() - 1;
+    while (last > 0 && header->isSectionHidden(header->logicalIndex(last))) {
+        --last;
+    }
+    if (!header->stretchLastSection() || header->visualIndex(column) != last) {
+        return 0;
+    }
+    return header->viewport()->width() - header->sectionPosition(column);
+}
+
+// Whether the column's width is `fitted`, or the stretched rest beyond it.
+bool fittedTo(const QHeaderView* header, int column, int fitted) {
+    const int width = header->sectionSize(column);
+    return width == fitted || (width > fitted && width <= stretchedRoom(header, column));
+}
+
+class HugeHostPanesTest : public FramePanesTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        FramePanesTest::configure(o);
+        o.state.names = {kHugeHost.toStdString(), kOrdinaryHost.toStdString()};
+    }
+};
+
+// The frames and instances trees and the running instances' list fit a host
+// name of any length no wider than the lists' bound, so that the columns
+// beside it stay in sight, and show it whole, as written, in the cut
+// cell's tool tip; every title stays whole, and every other column fits
+// its texts whole as before.
+TEST_F(HugeHostPanesTest, AHostOfAnyLengthLeavesEachColumnWithinTheBoundAndIsWholeInItsTip) {
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    auto job = madeJob(43, 3, 3);
+    job->agenda[1].host = kHugeHost;
+    job->subJobs[1].host = kHugeHost;
+    job->agenda[2].host = kOrdinaryHost;
+    job->subJobs[2].host = kOrdinaryHost;
+    QAbstractItemModelTester framesTester(framesProxy(), Fatal::Fatal);
+    QAbstractItemModelTester instancesTester(instancesProxy(), Fatal::Fatal);
+    QAbstractItemModelTester runningTester(running().panel()->runningInstancesModel(),
+                                           Fatal::Fatal);
+    for (QTreeView* tree : {frames_, instances_}) {
+        tree->resize(800, 300);
+        tree->show();
+    }
+    context_.setCurrentJob(job);
+    panes().show(job);
+    auto source = model::DataModelManager::runningInstanceModel();
+    ASSERT_TRUE(spinUntil([&] { return !source->loading(); }, 15000));
+    QSignalSpy loaded(source.get(), &model::RunningInstanceModel::loaded);
+    running().refresh();
+    ASSERT_TRUE(loaded.wait(15000));
+    const struct {
+        const char* pane;
+        QTreeView* tree;
+        int host;
+        int extra;  // the margin the pane fits its columns with
+    } cases[] = {
+        {"frames", frames_, model::FrameColumn::kHost, 20},
+        {"instances", instances_, model::InstanceColumn::kHost, 0},
+        {"running instances", running().panel()->runningInstancesList(), 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        QTreeView* tree = c.tree;
+        const QHeaderView* header = tree->header();
+        QAbstractItemModel* m = tree->model();
+        QModelIndex cut;
+        QModelIndex ordinary;
+        for (int row = 0; row < m->rowCount(); ++row) {
+            const QModelIndex host = m->index(row, c.host);
+            const QString text = host.data().toString();
+            if (text.startsWith(kOrdinaryHost)) {
+                ordinary = host;
+            } else if (text.size() > 1000) {
+                cut = host;
+            }
+        }
+        ASSERT_TRUE(cut.isValid()) << "a row on the huge host";
+        ASSERT_TRUE(ordinary.isValid()) << "a row on an ordinary host";
+        EXPECT_GT(wholeFit(tree, header, c.host, c.extra), 10 * ui::widget::CutCells::kWidestFit)
+            << "the huge name is wide";
+        QApplication::processEvents();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) {
+                continue;
+            }
+            const int width = header->sectionSize(column);
+            const int title = header->sectionSizeHint(column);
+            EXPECT_GE(width, title) << column << ": the title whole";
+            if (column == c.host) {
+                EXPECT_TRUE(fittedTo(header, column, ui::widget::CutCells::kWidestFit))
+                    << width << ": cut at the bound";
+            } else if (tree == frames_ && column == 0) {
+                // The thumbnails' column is fitted again, without the
+                // margin, as their pictures arrive.
+                EXPECT_TRUE(fittedTo(header, 0, wholeFit(tree, header, 0, 0)) ||
+                            fittedTo(header, 0, wholeFit(tree, header, 0, c.extra)))
+                    << width;
+            } else {
+                // (The running instances' jobs take the names in turn too.)
+                const int bound = std::max(ui::widget::CutCells::kWidestFit, title + c.extra);
+                EXPECT_TRUE(fittedTo(header, column,
+                                     std::min(wholeFit(tree, header, column, c.extra), bound)))
+                    << column << ": " << width;
+            }
+        }
+        // (Compared, not printed whole: the texts are of thousands of
+        // characters.) The name as written, its whole length told.
+        // (A worker past the last name has " (2)" after it.)
+        const QString tip = tipOver(tree, cut);
+        static const QRegularExpression told(QStringLiteral("\\((\\d+) characters\\)"));
+        const QRegularExpressionMatch length = told.match(tip);
+        EXPECT_TRUE(
+            tip.startsWith(QStringLiteral("<p style=\"white-space:pre-wrap\">render&lt;b&gt;mmm")))
+            << tip.left(80).toStdString();
+        EXPECT_TRUE(length.hasMatch() && length.captured(1).toInt() >= kHugeHost.size())
+            << tip.right(80).toStdString();
+        EXPECT_LT(tip.size(), 2 * ui::kShownLineChars + 200) << "of a length laid out at once";
+        EXPECT_FALSE(tip.contains(QStringLiteral("<b>"))) << "no markup of the farm's";
+        EXPECT_EQ(tipOver(tree, ordinary), QString()) << "a name that fits has no tip";
+        // A picture to look at, the cut cell in sight.
+        tree->scrollTo(cut);
+        const QString shot = QDir(vntest::screenshotFolder())
+                                 .filePath(QStringLiteral("huge-host-%1.png")
+                                               .arg(QString::fromLatin1(c.pane).replace(
+                                                   QLatin1Char(' '), QLatin1Char('-'))));
+        EXPECT_TRUE(tree->grab().save(shot)) << shot.toStdString();
+    }
+    QToolTip::hideText();
+
+    // A job on ordinary hosts only: every column fits its texts whole.
+    const auto plain = madeJob(44, 3, 3);
+    plain->agenda[1].host = kOrdinaryHost;
+    context_.setCurrentJob(plain);
+    panes().show(plain);
+    for (const auto& c : cases) {
+        if (c.tree == frames_ || c.tree == instances_) {
+            SCOPED_TRACE(c.pane);
+            const QHeaderView* header = c.tree->header();
+            const int whole = wholeFit(c.tree, header, c.host, c.extra);
+            EXPECT_TRUE(fittedTo(header, c.host, whole)) << header->sectionSize(c.host);
+            EXPECT_LT(whole, ui::widget::CutCells::kWidestFit);
+        }
+    }
+}
+
+// In the window, a layout chosen fits the frames and instances trees again
+// within the same bound.
+TEST_F(HugeHostPanesTest, InTheWindowALayoutFitsTheTreesWithinTheBound) {
+    auto& w = window();
+    w.init();
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(spinUntil([&] { return !w.mainJobDock()->items().isEmpty(); }, 20000));
+    auto* instances = w.findChild<QTreeView*>(QStringLiteral("instancesTree"));
+    auto* frames = w.findChild<QTreeView*>(QStringLiteral("framesTree"));
+    ASSERT_NE(instances, nullptr);
+    ASSERT_NE(frames, nullptr);
+    QAbstractItemModelTester instancesTester(w.instancesFilterProxy(), Fatal::Fatal);
+    const auto onHugeHost = [&] {
+        const QAbstractItemModel* m = w.instancesFilterProxy();
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (m->index(row, model::InstanceColumn::kHost).data().toString().size() > 1000) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The first job with an instance on the huge host.
+    for (const auto& item : w.mainJobDock()->items()) {
+        auto job = std::dynamic_pointer_cast<type::VornJob>(item ? item->element() : nullptr);
+        if (!job) {
+            continue;
+        }
+        w.jobSelected(job);
+        spinUntil(
+            [&] {
+                auto current = w.context()->currentJob();
+                return current && current->id == job->id &&
+                       w.instancesFilterProxy()->rowCount() > 0;
+            },
+            15000);
+        if (onHugeHost()) {
+            break;
+        }
+    }
+    ASSERT_TRUE(onHugeHost());
+    for (const QString& layout : {QStringLiteral("Wrangler"), QStringLiteral("Artist")}) {
+        SCOPED_TRACE(layout.toStdString());
+        w.applyLayout(QStringLiteral("Built-in"), layout);
+        QApplication::processEvents();
+        for (const QTreeView* tree : {frames, instances}) {
+            const QHeaderView* header = tree->header();
+            for (int column = 0; column < header->count(); ++column) {
+                const int title = header->sectionSizeHint(column);
+                const int width = header->sectionSize(column);
+                EXPECT_TRUE(width <= std::max(ui::widget::CutCells::kWidestFit, title + 20) ||
+                            width <= stretchedRoom(header, column))
+                    << tree->objectName().toStdString() << " " << column << ": " << width;
+            }
+        }
+    }
 }
 
 }  // namespace

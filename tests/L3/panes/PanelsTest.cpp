@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMap>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -33,8 +35,10 @@
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/RunningInstanceModel.h"
+#include "ui/PlainText.h"
 #include "ui/ThemeManager.h"
 #include "ui/dialog/ProgressDialog.h"
+#include "ui/widget/lists/CutCells.h"
 #include "ui/widget/lists/RunningInstancesWidget.h"
 #include "ui/widget/panels/PropertiesWidget.h"
 #include "ui/widget/panels/TableItemSetter.h"
@@ -260,6 +264,77 @@ TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTallButHoldTheirText) {
             EXPECT_GE(table->rowHeight(row), 2 * line) << width;
         }
     }
+}
+
+// A key of any length from the farm (a worker's property) leaves the key
+// column no wider than the lists' columns, its value in sight beside it, its
+// row a few lines tall where the cells wrap, and is whole, as written, in
+// its tool tip; ordinary keys fit whole as before.
+TEST(PropertiesWidget, AKeyOfAnyLengthIsCutAtTheListsBoundAndWholeInItsTip) {
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    const QString huge = QStringLiteral("host<b>") + QString(100000 - 7, QLatin1Char('m'));
+    const struct {
+        const char* what;
+        QString key;
+        bool wrap;
+        bool cut;
+    } cases[] = {
+        {"ordinary keys", QStringLiteral("host.processor_speed"), true, false},
+        {"a key of 100,000 characters", huge, true, true},
+        {"and in cells that do not wrap", huge, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::widget::PropertiesWidget panel(nullptr);
+        QTableWidget* table = panel.table();
+        table->setWordWrap(c.wrap);
+        panel.resize(700, 300);
+        panel.show();
+        panel.setData(
+            {PropertySection{"Details", {{"Name", "render01", {}}, {c.key, "2500", {}}}}});
+        QCoreApplication::processEvents();
+        const QTableWidgetItem* key = table->item(2, 0);
+        ASSERT_NE(key, nullptr);
+        const QFontMetrics metrics(key->font());
+        const int width = table->columnWidth(0);
+        if (c.cut) {
+            EXPECT_EQ(width, ui::widget::CutCells::kWidestFit);
+            EXPECT_LE(table->rowHeight(2), 8 * metrics.lineSpacing()) << "a few lines";
+        } else {
+            const int whole = metrics.horizontalAdvance(key->text());
+            EXPECT_GT(width, whole) << "the key whole";
+            EXPECT_LT(width, whole + 60) << "and a gap";
+        }
+        EXPECT_LT(table->columnViewportPosition(1), table->viewport()->width())
+            << "the value in sight";
+        const auto tipAt = [&](int row) {
+            QToolTip::hideText();
+            EXPECT_TRUE(vntest::spinUntil([] { return !QToolTip::isVisible(); }, 3000));
+            const QPoint at = table->visualItemRect(table->item(row, 0)).center();
+            QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(table->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        EXPECT_EQ(tipAt(1), QString()) << "a key that fits has no tip";
+        const QString tip = tipAt(2);
+        if (c.cut) {
+            // As written, of a length a tool tip lays out at once, its
+            // whole length told.
+            EXPECT_TRUE(tip.startsWith(
+                QStringLiteral("<p style=\"white-space:pre-wrap\">host&lt;b&gt;mmm")))
+                << tip.left(80).toStdString();
+            EXPECT_TRUE(tip.contains(QStringLiteral("(%1 characters)").arg(huge.size())));
+            EXPECT_LT(tip.size(), 2 * ui::kShownLineChars + 200);
+        } else {
+            EXPECT_EQ(tip, QString());
+        }
+        const QString shot =
+            QDir(vntest::screenshotFolder())
+                .filePath(QStringLiteral("properties-key-%1-%2.png").arg(c.cut).arg(c.wrap));
+        EXPECT_TRUE(panel.grab().save(shot)) << shot.toStdString();
+    }
+    QToolTip::hideText();
 }
 
 // ---- running instances ----------------------------------------------------

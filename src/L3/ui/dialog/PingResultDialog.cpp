@@ -11,6 +11,7 @@
 #include "farm/WorkerCallFailure.h"
 #include "logging/GuardedTask.h"
 #include "ui/PlainText.h"
+#include "ui/widget/lists/CutCells.h"
 #include "ui_PingResultDialog.h"
 
 namespace ui {
@@ -164,10 +165,11 @@ void PingResultDialog::setRow(int row, const PingRow& texts) {
             item->setToolTip(ui::asWritten(text));
         }
     }
-    // Each answer column as wide as its longest text; the host column
-    // takes what is left.
+    // Each answer column as wide as its longest text, within the lists'
+    // bound (a worker's words may be of any length); the host column takes
+    // what is left.
     for (int c = kPing; c <= kMac; ++c) {
-        table->resizeColumnToContents(c);
+        widget::CutCells::fit(table, c);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "type/VornWork.h"
 #include "ui/ListDocks.h"
 #include "ui/util/ListHelpers.h"
+#include "ui/widget/lists/CutCells.h"
 #include "ui/widget/lists/CutTitles.h"
 #include "ui/widget/lists/StatusButtons.h"
 
@@ -51,10 +52,7 @@ void fitColumns(QTreeView* tree, int extra) {
         return;
     }
     for (int column = 0; column < tree->model()->columnCount(); ++column) {
-        tree->resizeColumnToContents(column);
-        if (extra != 0) {
-            tree->setColumnWidth(column, tree->columnWidth(column) + extra);
-        }
+        widget::CutCells::fit(tree, column, extra);
     }
 }
 
@@ -140,16 +138,16 @@ FramePanes::FramePanes(context::FarmContext* context, const Widgets& widgets, QO
     if (widgets.framesDock != nullptr) {
         connect(widgets.framesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
             if (visible && frames_) {
-                frames_->resizeColumnToContents(0);
-                frames_->resizeColumnToContents(1);
+                widget::CutCells::fit(frames_, 0);
+                widget::CutCells::fit(frames_, 1);
             }
         });
     }
     if (widgets.instancesDock != nullptr) {
         connect(widgets.instancesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
             if (visible && instances_) {
-                instances_->resizeColumnToContents(0);
-                instances_->resizeColumnToContents(3);
+                widget::CutCells::fit(instances_, 0);
+                widget::CutCells::fit(instances_, 3);
             }
         });
     }
@@ -218,20 +216,21 @@ void FramePanes::configureTrees() {
             }
             if (!thumbnailFit_->isValid()) {
                 thumbnailFit_->start();
-                frames_->resizeColumnToContents(0);
+                widget::CutCells::fit(frames_, 0);
                 return;
             }
             if (thumbnailFit_->elapsed() > 100) {
-                frames_->resizeColumnToContents(0);
+                widget::CutCells::fit(frames_, 0);
             }
             thumbnailFit_->restart();
         });
     }
-    // Titles cut by their columns are elided, and whole in a tool tip; a
-    // new font fits the columns again.
+    // Titles and cells cut by their columns are elided, and whole in a
+    // tool tip; a new font fits the columns again.
     for (QTreeView* tree : {frames_.data(), instances_.data()}) {
         if (tree != nullptr) {
             widget::CutTitles::follow(tree->header());
+            widget::CutCells::follow(tree);
             tree->installEventFilter(this);
         }
     }

@@ -60,6 +60,7 @@
 #include "proxy/UpdateDetail.h"
 #include "type/VornItem.h"
 #include "type/VornItemData.h"
+#include "ui/widget/lists/CutCells.h"
 
 class QTreeView;
 
@@ -197,7 +198,7 @@ public:
     /// it changes, until the user sizes one (UnsizedColumns); for columns
     /// the user never sized. Once per call.
     void widenColumnsAtFirstLoad();
-    static constexpr int maxWidenedColumnWidth = 480;
+    static constexpr int maxWidenedColumnWidth = CutCells::kWidestFit;
     /// The most rows a column's fit measures (those in sight first).
     static constexpr int fitMeasuredRows = 200;
     /// The longest a fit waits behind a feed's changes.

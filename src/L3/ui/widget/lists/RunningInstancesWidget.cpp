@@ -10,6 +10,7 @@
 #include "model/RunningInstanceModel.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/CutCells.h"
 #include "ui/widget/lists/DockIcons.h"
 #include "ui_RunningInstancesWidget.h"
 
@@ -40,6 +41,9 @@ RunningInstancesWidget::RunningInstancesWidget(QWidget* parent)
     // farm's thousands of running instances on the window's thread.
     ui_->runningInstancesTree->header()->setResizeContentsPrecision(
         CustomModelViewDock::fitMeasuredRows);
+    // A worker or job named with thousands of characters: its column no
+    // wider than the lists', the cut name whole in its tool tip.
+    CutCells::follow(ui_->runningInstancesTree);
     fitColumns();
     source->elapsedTicker()->watchView(ui_->runningInstancesTree);
     // The rows arrive after the background load: fit them then.
@@ -93,7 +97,7 @@ void RunningInstancesWidget::fitColumns() {
         return;
     }
     for (int column = 0; column < tree->model()->columnCount(); ++column) {
-        tree->resizeColumnToContents(column);
+        CutCells::fit(tree, column);
     }
 }
 

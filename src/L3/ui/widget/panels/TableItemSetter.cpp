@@ -1,6 +1,7 @@
 #include "ui/widget/panels/TableItemSetter.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTableWidget>
@@ -10,6 +11,7 @@
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "ui/PlainText.h"
+#include "ui/widget/lists/CutCells.h"
 
 namespace ui {
 namespace widget {
@@ -28,8 +30,16 @@ void TableItemSetter::setItem(int row, const QString& key, const QString& value,
         }
     }
     // The farm's keys and values may be of any length; a cell's whole text
-    // is laid out each time its row is fitted and painted.
-    auto* keyItem = new QTableWidgetItem(ui::boundedLines(key));
+    // is laid out each time its row is fitted and painted. A key shows
+    // shorter still: the key column is no wider than the lists' columns
+    // (fitKeyColumn), and a key of thousands of characters wrapped in it
+    // made its row thousands of pixels tall. A key cut so is whole, as
+    // written, in its tool tip.
+    const QString shownKey = ui::boundedLines(key, kShownKeyChars);
+    auto* keyItem = new QTableWidgetItem(shownKey);
+    if (shownKey != key) {
+        keyItem->setToolTip(ui::asWritten(ui::boundedLines(key)));
+    }
     keyItem->setData(Qt::FontRole, font);
     table_->setItem(row, 0, keyItem);
     if (!value.isEmpty()) {
@@ -70,7 +80,13 @@ void fitKeyColumn(QTableWidget* table) {
         widest = std::max(widest, metrics.horizontalAdvance(key->text()) + margin);
     }
     const int gap = std::max(12, 2 * table->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    table->setColumnWidth(0, widest + gap);
+    // No wider than the lists' columns: a key of thousands of characters
+    // from the farm made the column tens of thousands of pixels wide, its
+    // value out of sight. A longer key is cut, whole in its tool tip.
+    const QHeaderView* header = table->horizontalHeader();
+    const int title = header->isHidden() ? 0 : header->sectionSizeHint(0);
+    table->setColumnWidth(0, CutCells::bounded(widest + gap, title + gap));
+    CutCells::follow(table);
 }
 
 }  // namespace widget
