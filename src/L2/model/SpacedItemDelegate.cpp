@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <QTreeView>
+#include <algorithm>
 
 #include "ui/PlainText.h"
 #include "util/TimeUtil.h"
@@ -120,6 +121,12 @@ bool SpacedItemDelegate::drawnFromLayout(const QStyleOptionViewItem& item) const
 
 SpacedItemDelegate::~SpacedItemDelegate() = default;
 
+bool SpacedItemDelegate::keptLayoutsHoldGlyphs() const {
+    return std::all_of(
+        layouts_.cbegin(), layouts_.cend(),
+        [](const std::shared_ptr<KeptLayout>& kept) { return kept->layout.cacheEnabled(); });
+}
+
 const SpacedItemDelegate::KeptLayout* SpacedItemDelegate::layoutFor(
     const QStyleOptionViewItem& item, const QRect& room) const {
     LayoutKey key{item.text,
@@ -152,6 +159,10 @@ const SpacedItemDelegate::KeptLayout* SpacedItemDelegate::layoutFor(
     auto kept = std::make_shared<KeptLayout>();
     kept->layout.setText(shown);
     kept->layout.setFont(item.font);
+    // Without its cache a layout lets go of its shaped glyphs once laid out
+    // and shapes its text again at every draw: a repaint of the list shaped
+    // every shown cell again, two fifths of the text's drawing.
+    kept->layout.setCacheEnabled(true);
     layOut(kept->layout, option, room.width());
     kept->offset = QPointF(0, placed.top() - room.top());
     return layouts_.insert(std::move(key), std::move(kept)).value().get();

@@ -43,6 +43,9 @@ public:
 
     /// How many laid-out texts are kept (bounded).
     int keptLayouts() const { return layouts_.size(); }
+    /// Whether every kept layout holds its shaped glyphs, so that a paint
+    /// draws them without shaping its text again.
+    bool keptLayoutsHoldGlyphs() const;
 
     struct LayoutKey {
         QString text;

@@ -199,6 +199,16 @@ TEST_F(SpacedItemDelegateTest, KeptLayoutsStayBounded) {
     EXPECT_EQ(painted(7, 2), QString::number(499 * 100 + 7));
 }
 
+// A paint draws a kept cell from its shaped glyphs: a layout that let go of
+// them shaped its text again at every paint of the list. Drawn again from
+// them, the cells are still the style's picture.
+TEST_F(SpacedItemDelegateTest, KeptLayoutsHoldTheirShapedGlyphs) {
+    drawnWith(delegate_);
+    ASSERT_GT(delegate_->keptLayouts(), 0);
+    EXPECT_TRUE(delegate_->keptLayoutsHoldGlyphs());
+    expectSamePicture("drawn again from the kept glyphs");
+}
+
 // A cell's text is shaped whole to be elided, measured and shown in a tool
 // tip: a farm's name of a megabyte held the window for seconds. It is
 // drawn, measured and told cut in its middle with its length.
