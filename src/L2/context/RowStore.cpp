@@ -136,6 +136,7 @@ void RowStore::applyReload(const Rows& rows) {
     change.reload = true;
     apply(rows, Merge::Replace, Seen::Always, change);
     forgetGone(rows);
+    noteBroughtAlone(reload, change);
     removeUnseen(reload, change);
     announce(change);
 }
@@ -145,12 +146,41 @@ int RowStore::beginReload() {
     const int reload = ++nextReload_;
     begun_.insert(reload, QDateTime::currentDateTimeUtc());
     told_.insert(reload, {});
+    if (!rows_.isEmpty()) {
+        overHeld_.insert(reload);
+    }
     QHash<model::RowId, QVariant>& unseen = unseen_[reload];
     unseen.reserve(rows_.size());
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
         unseen.insert(it.key(), it.key().value());
     }
     return reload;
+}
+
+int RowStore::beginReloadOf(const QVariantList& ids) {
+    emit aboutToApply();
+    const int reload = ++nextReload_;
+    begun_.insert(reload, QDateTime::currentDateTimeUtc());
+    told_.insert(reload, {});
+    partial_.insert(reload);
+    QHash<model::RowId, QVariant>& unseen = unseen_[reload];
+    for (const QVariant& id : ids) {
+        const model::RowId key(id);
+        if (rows_.contains(key)) {
+            unseen.insert(key, id);
+        }
+    }
+    return reload;
+}
+
+QVariantList RowStore::takeBroughtAlone() {
+    QVariantList ids;
+    ids.reserve(broughtAlone_.size());
+    for (auto it = broughtAlone_.cbegin(); it != broughtAlone_.cend(); ++it) {
+        ids.append(it.value());
+    }
+    broughtAlone_.clear();
+    return ids;
 }
 
 void RowStore::applyReloadSlice(int reload, const Rows& rows) {
@@ -178,12 +208,23 @@ void RowStore::applyReloadSlice(int reload, const Rows& rows) {
         apply(taken, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, Seen::Always,
               change);
         forgetGone(taken);
+        noteBroughtAlone(reload, change);
         announce(change);
         return;
     }
     apply(rows, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, Seen::Always, change);
     forgetGone(rows);
+    noteBroughtAlone(reload, change);
     announce(change);
+}
+
+void RowStore::noteBroughtAlone(int reload, const StoreChange& change) {
+    if (!overHeld_.contains(reload)) {
+        return;
+    }
+    for (const QVariant& id : change.added) {
+        broughtAlone_.insert(model::RowId(id), id);
+    }
 }
 
 void RowStore::noteTold(const model::RowId& key, const type::VornItemData* row) {
@@ -208,6 +249,8 @@ void RowStore::dropReload(int reload) {
     unseen_.remove(reload);
     begun_.remove(reload);
     told_.remove(reload);
+    overHeld_.remove(reload);
+    partial_.remove(reload);
 }
 
 void RowStore::forgetGone(const Rows& rows) {
@@ -230,9 +273,10 @@ void RowStore::noteSeen(const model::RowId& key, const QVariant& id, const type:
         if (seen == Seen::Always ||
             (seen == Seen::IfNewer && !readBefore(row, begun_.value(reload.key())))) {
             reload.value().remove(key);
-        } else if (added) {
+        } else if (added && !partial_.contains(reload.key())) {
             // Read before the reload asked the farm: the reload's answer
-            // says whether the job is still there, and keeps it if so.
+            // says whether the job is still there, and keeps it if so (one
+            // of some ids only says nothing of others).
             reload.value().insert(key, id);
         }
     }
@@ -242,8 +286,12 @@ void RowStore::removeUnseen(int reload, StoreChange& change) {
     const QHash<model::RowId, QVariant> unseen = unseen_.take(reload);
     const QDateTime begun = begun_.take(reload);
     told_.remove(reload);
+    overHeld_.remove(reload);
     // Only the last reload's: a row older than it is older than those before.
-    gone_.clear();
+    // One of some ids only says nothing of the others.
+    if (!partial_.remove(reload)) {
+        gone_.clear();
+    }
     change.removed.reserve(change.removed.size() + unseen.size());
     for (auto it = unseen.cbegin(); it != unseen.cend(); ++it) {
         const auto held = rows_.find(it.key());
@@ -252,6 +300,7 @@ void RowStore::removeUnseen(int reload, StoreChange& change) {
             rows_.erase(held);
             change.removed.append(it.value());
             gone_.insert(it.key(), begun);
+            broughtAlone_.remove(it.key());
             for (auto other = unseen_.begin(); other != unseen_.end(); ++other) {
                 other.value().remove(it.key());
             }
@@ -265,6 +314,9 @@ void RowStore::applyUpdates(const Rows& rows) {
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             noteTold(model::RowId(it.key()), &it.value());
         }
+    }
+    for (auto it = rows.cbegin(); !broughtAlone_.isEmpty() && it != rows.cend(); ++it) {
+        broughtAlone_.remove(model::RowId(it.key()));
     }
     StoreChange change;
     if (gone_.isEmpty()) {
@@ -301,6 +353,9 @@ void RowStore::applyRemovals(const QVariantList& ids) {
         const model::RowId key(id);
         if (!told_.isEmpty()) {
             noteTold(key, nullptr);
+        }
+        if (!broughtAlone_.isEmpty()) {
+            broughtAlone_.remove(key);
         }
         const auto held = rows_.find(key);
         if (held != rows_.end()) {

@@ -75,6 +75,19 @@ public:
     void endReload(int reload);
     /// Gives up a reload without removing anything (a newer one took over).
     void dropReload(int reload);
+    /// A reload of the given held ids only (those the store no longer holds
+    /// are left out), in slices as above: endReload() removes those of them
+    /// that its slices did not bring and no other batch touched since.
+    int beginReloadOf(const QVariantList& ids);
+    /// The ids that reloads begun over held rows added and that no batch of
+    /// the feed or the poll has spoken of since, emptied. The change feed
+    /// tells a job at its first look at the farm that finds it, so one of
+    /// these is either still to be told or gone: a job the farm had only
+    /// between two of the feed's looks, which the reload's answer caught,
+    /// is never told, nor its removal, and stays until the farm is read
+    /// again (beginReloadOf()). A first fill adds none of them: every job
+    /// is new to a store that held none.
+    QVariantList takeBroughtAlone();
     /// Rows of the poll or the change feed: an unknown id is added, a known
     /// one takes the listed columns and the row's record. An id the last
     /// ended reload found gone is not added again by a row whose record was
@@ -148,6 +161,8 @@ private:
     /// heads of their memory.
     void askAheadFor(Rows::const_iterator from, Rows::const_iterator end, type::VornItemData** held,
                      const type::VornItemData** brought, int first, int ringSize);
+    /// Notes the ids the reload's slice added, when it began over held rows.
+    void noteBroughtAlone(int reload, const StoreChange& change);
     /// Takes out the held ids the reload did not see, into `change`.
     void removeUnseen(int reload, StoreChange& change);
     /// The brought ids are on the farm: none of them is gone any more.
@@ -177,6 +192,12 @@ private:
     void noteTold(const model::RowId& key, const type::VornItemData* row);
     // The ids the last ended reload found gone, and when it began.
     QHash<model::RowId, QDateTime> gone_;
+    // The reloads under way that began over held rows, and those of some
+    // ids only (which leave gone_ of the last full reload as it is).
+    QSet<int> overHeld_;
+    QSet<int> partial_;
+    // See takeBroughtAlone().
+    QHash<model::RowId, QVariant> broughtAlone_;
     // The rows the batch being applied removed, until it is announced.
     QHash<model::RowId, type::VornItemData> departed_;
     int nextReload_ = 0;

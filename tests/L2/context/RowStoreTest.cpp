@@ -459,6 +459,65 @@ TEST(RowStore, ARowOlderThanAReloadThatFoundItsJobGoneDoesNotBringItBack) {
     }
 }
 
+// The change feed tells a job at the first of its looks at the farm that
+// finds it: a job the farm had only between two looks is never told, nor
+// its removal, and a reload that read the farm then kept it listed for
+// good. The store names the jobs that only a reload over held rows brought
+// and the feed did not speak of since, and a reload of those ids alone
+// takes out the ones the farm no longer has, and nothing else.
+TEST(RowStore, AJobOnlyAReloadBroughtGoesWhenTheFarmNoLongerHasIt) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Case {
+        const char* what;
+        bool onFarm;   // the farm still has job 3 when read again
+        bool toldNew;  // the feed tells job 3 while the farm is read again
+        bool kept;
+    };
+    const Case cases[] = {
+        {"gone from the farm", false, false, false},
+        {"still on the farm", true, false, true},
+        {"told by the feed meanwhile", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobStore store;
+        // A first fill: every job is new to the store, none of them alone.
+        store.applyReload(jobRows({1, 2}));
+        EXPECT_TRUE(store.takeBroughtAlone().isEmpty());
+        const int reload = store.beginReload();
+        store.applyReloadSlice(reload, jobRows({1, 2, 3, 4, 5}));
+        store.endReload(reload);
+        // The feed tells job 4 and removes job 5: it knows them.
+        store.applyUpdates(jobRows({4}, QStringLiteral("done")));
+        store.applyRemovals({5});
+        const QVariantList alone = store.takeBroughtAlone();
+        ASSERT_EQ(ints(alone.toVector()), QList<int>{3});
+        EXPECT_TRUE(store.takeBroughtAlone().isEmpty()) << "taken once";
+
+        const int check = store.beginReloadOf(alone + QVariantList{QVariant(9)});
+        // The feed adds job 7 from a look before the check asked the farm.
+        Rows added = jobRows({7});
+        added[7].element->lastUpdate = now.addSecs(-60);
+        store.applyUpdates(added);
+        if (c.toldNew) {
+            Rows told = jobRows({3}, QStringLiteral("done"));
+            told[3].element->lastUpdate = now.addSecs(60);
+            store.applyUpdates(told);
+        }
+        store.applyReloadSlice(check, c.onFarm ? jobRows({3}) : Rows());
+        store.endReload(check);
+        EXPECT_EQ(store.contains(QVariant(3)), c.kept);
+        QList<int> others;
+        for (const QVariant& id : store.rows().keys()) {
+            if (id.toInt() != 3) {
+                others << id.toInt();
+            }
+        }
+        EXPECT_EQ(others, (QList<int>{1, 2, 4, 7})) << "a check of job 3 takes out no other";
+        EXPECT_FALSE(store.reloading());
+    }
+}
+
 TEST(RowStore, TwoListsReloadingAtOnceEachRemoveOnlyWhatTheyDidNotSee) {
     JobStore store;
     store.applyUpdates(jobRows({1, 2, 3}));

@@ -34,6 +34,7 @@ protected:
         docks_.clear();
         testers_.clear();
         CustomModelViewDock::setPollEnabled(true);
+        CustomModelViewDock::setBroughtAloneCheckMs(-1);
         ui::widget::JobListPoll::setTiming(60000, -1, 30);
         ListDockFarmTest::TearDown();
     }
@@ -261,6 +262,57 @@ TEST_F(StoreDockTest, AReloadRemovesTheJobsTheFarmNoLongerHas) {
     EXPECT_FALSE(store_.contains(ghost->id));
     EXPECT_EQ(dock.items().size(), jobCount());
     EXPECT_FALSE(dock.holdsRow(ghost->id));
+}
+
+// A reload that read the farm while a job was there only between two looks
+// of the change feed: the feed tells neither its coming nor its going, and
+// the job stayed listed for good. What only the reload brought is read from
+// the farm again: a job the farm no longer has goes, one it has (the store
+// had missed it) stays.
+TEST_F(StoreDockTest, AJobTheFarmHadOnlyWhileAReloadReadItDoesNotStayListed) {
+    CustomModelViewDock::setBroughtAloneCheckMs(0);
+    constexpr int kFleeting = 987654;
+    auto fleeting = std::make_shared<std::atomic<bool>>(false);
+    const CustomModelViewDock::FetchFunction read = ui::listdock::jobFetchFunction();
+    auto dock = std::make_unique<CustomModelViewDock>();
+    dock->setStore(&store_);
+    dock->init(
+        QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+        [read, fleeting] {
+            CustomModelViewDock::Rows rows = read();
+            if (fleeting->load() && !rows.isEmpty()) {
+                // The answer has a job submitted just before the farm was
+                // read and removed just after.
+                auto job = std::make_shared<type::VornJob>(
+                    *std::dynamic_pointer_cast<type::VornJob>(rows.first().element));
+                job->id = kFleeting;
+                rows.insert(job->id, util::jobItemData(job));
+            }
+            return rows;
+        },
+        ui::listdock::jobBackgroundFunction({}));
+    vntest::DockModelTesters testers(*dock);
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    ASSERT_EQ(store_.size(), jobCount());
+    // A job on the farm that the store missed.
+    const int missed = firstJobId();
+    store_.applyRemovals({missed});
+
+    bool brought = false;
+    QObject::connect(&store_, &context::RowStore::changed, dock.get(),
+                     [&](const context::StoreChange& change) {
+                         brought = brought || change.added.contains(QVariant(kFleeting));
+                     });
+    fleeting->store(true);
+    dock->resetModels();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    fleeting->store(false);
+    ASSERT_TRUE(brought) << "the answer brought it";
+    EXPECT_TRUE(spinUntil([&] { return !store_.contains(kFleeting); }, 10000));
+    EXPECT_FALSE(dock->holdsRow(kFleeting));
+    EXPECT_TRUE(store_.contains(missed));
+    EXPECT_TRUE(dock->holdsRow(missed));
+    EXPECT_EQ(dock->items().size(), jobCount());
 }
 
 // The user's reload while the farm moves: a job the feed told removed and

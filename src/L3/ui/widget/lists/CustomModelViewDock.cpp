@@ -101,6 +101,7 @@ CustomModelViewDock::~CustomModelViewDock() {
     // returns; neither waits for the other.
     poll_.reset();
     finishStoreReload(false);
+    dropAloneCheck();
     releaseReloadCursor();
     // The panel and the view let go of the models before they go.
     advancedFilter_.reset();
@@ -153,6 +154,8 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     reloadFunction_ = [this] { reload(); };
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, [this] { reload(true); });
+    aloneCheckTimer_.setSingleShot(true);
+    connect(&aloneCheckTimer_, &QTimer::timeout, this, &CustomModelViewDock::checkBroughtAlone);
     waitNoticeTimer_.setSingleShot(true);
     connect(&waitNoticeTimer_, &QTimer::timeout, this, [this] {
         emit reloadWaiting(tr("The supervisor has not answered for %1 s")

@@ -338,6 +338,11 @@ public:
     /// (5 s; tests shorten it).
     static int reloadWaitNoticeMs();
     static void setReloadWaitNoticeMs(int milliseconds);
+    /// How long after a job dock's reload over held rows the jobs that
+    /// only its answer brought are read from the farm again (2 s; tests
+    /// shorten it): see context::RowStore::takeBroughtAlone().
+    static int broughtAloneCheckMs();
+    static void setBroughtAloneCheckMs(int milliseconds);
     /// Why the last full reload failed; empty once one succeeded.
     QString reloadFailure() const { return reloadFailure_; }
     /// A failed full reload that waits for its next try is tried now (the
@@ -497,6 +502,11 @@ private:
     void fetchFirstPage(quint64 generation);
     /// `answered`: the farm answered (a store takes the rows as a reload).
     void applyReloadInSlices(const Rows& rows, quint64 generation, bool answered);
+    /// Reads the jobs the store's reloads alone brought from the farm again;
+    /// those it no longer has go (a store reload of those ids).
+    void checkBroughtAlone();
+    /// Gives up the check of checkBroughtAlone() under way, if any.
+    void dropAloneCheck();
 
     Ui::CustomModelViewDock* ui_;
     QList<TreeModelPreset> presets_;
@@ -519,6 +529,10 @@ private:
     QPointer<context::RowStore> store_;
     // The store reload of this dock's full reload on its way (0: none).
     int storeReload_ = 0;
+    // The store reload of checkBroughtAlone() on its way (0: none), and
+    // the wait before it.
+    int storeAloneCheck_ = 0;
+    QTimer aloneCheckTimer_;
     std::shared_ptr<model::VornItemModel> itemModel_;
     std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy_;
     std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel_;

@@ -14,11 +14,17 @@
 #include <exception>
 #include <limits>
 
+#include "api/VnApi.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "context/RowStore.h"
 #include "core/VnTime.h"
+#include "farm/CachedFarmQueries.h"
+#include "farm/ListRows.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
@@ -189,6 +195,98 @@ void CustomModelViewDock::setReloadWaitNoticeMs(int milliseconds) {
     waitNoticeMs() = milliseconds > 0 ? milliseconds : 5000;
 }
 
+namespace {
+int& aloneCheckMs() {
+    static int ms = 2000;
+    return ms;
+}
+
+// More ids than this are jobs the store missed (a feed that lost its
+// frames), not ones that came and went between two looks of the feed: the
+// check would read a good part of the farm again.
+constexpr int kMostCheckedAlone = 1000;
+
+struct JobsRead {
+    bool answered = false;
+    CustomModelViewDock::Rows rows;
+};
+
+// The farm's rows of the jobs `ids` (those it still has).
+JobsRead readJobs(const QVariantList& ids) {
+    auto* filter = new VnFilter(VnString("id"));
+    for (const QVariant& id : ids) {
+        filter->fields().push(new VnField(VnString(id.toInt())));
+    }
+    VnQuery query;
+    query.filters().push(filter);
+    QVector<std::shared_ptr<type::VornJob>> jobs;
+    JobsRead read;
+    // A farm switched off answers every query with nothing: that says
+    // nothing of these jobs.
+    read.answered = vngettimeout() > config::constants::supervisorTimeoutImmediate &&
+                    ::util::runFullVnjobinfo(query, jobs, nullptr);
+    for (const auto& job : jobs) {
+        if (job) {
+            read.rows.insert(::util::jobItemKey(*job), ::util::jobItemData(job));
+        }
+    }
+    return read;
+}
+}  // namespace
+
+int CustomModelViewDock::broughtAloneCheckMs() {
+    return aloneCheckMs();
+}
+
+void CustomModelViewDock::setBroughtAloneCheckMs(int milliseconds) {
+    aloneCheckMs() = milliseconds >= 0 ? milliseconds : 2000;
+}
+
+void CustomModelViewDock::checkBroughtAlone() {
+    if (!store_ || storeAloneCheck_ != 0) {
+        return;
+    }
+    const QVariantList ids = store_->takeBroughtAlone();
+    if (ids.isEmpty() || ids.size() > kMostCheckedAlone) {
+        return;
+    }
+    // Counted from now, as a reload: what the feed tells of these jobs
+    // while the farm is read has the last word.
+    const int check = store_->beginReloadOf(ids);
+    storeAloneCheck_ = check;
+    logging::runGuardedTask(
+        this, QString(), [ids] { return readJobs(ids); },
+        [this, check](const JobsRead& read) {
+            if (storeAloneCheck_ != check) {
+                return;
+            }
+            storeAloneCheck_ = 0;
+            if (!store_) {
+                return;
+            }
+            if (!read.answered) {
+                store_->dropReload(check);
+                return;
+            }
+            store_->applyReloadSlice(check, read.rows);
+            store_->endReload(check);
+        },
+        [this, check](const QString&) {
+            if (storeAloneCheck_ == check) {
+                dropAloneCheck();
+            }
+        });
+}
+
+void CustomModelViewDock::dropAloneCheck() {
+    aloneCheckTimer_.stop();
+    const int check = storeAloneCheck_;
+    storeAloneCheck_ = 0;
+    if (store_ && check != 0) {
+        store_->dropReload(check);
+    }
+}
+
 void CustomModelViewDock::reload() {
     reload(false);
 }
@@ -227,8 +325,10 @@ void CustomModelViewDock::reload(bool quiet) {
     waitNoticeTimer_.start(reloadWaitNoticeMs());
     // The store counts the reload from now: what the feed brings or removes
     // meanwhile is newer than the farm's answer, and stays. An earlier
-    // reload of this dock still on its way is given up.
+    // reload of this dock still on its way is given up, and so is a check
+    // of the jobs the last one alone brought: this one reads them too.
     finishStoreReload(false);
+    dropAloneCheck();
     const bool firstLoad = store_ && store_->size() == 0;
     if (store_) {
         storeReload_ = store_->beginReload();
@@ -328,6 +428,7 @@ void CustomModelViewDock::setStore(context::RowStore* store) {
     }
     if (store_) {
         finishStoreReload(false);
+        dropAloneCheck();
         store_->disconnect(this);
     }
     store_ = store;
@@ -395,6 +496,14 @@ void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generati
         }
         if (storeReload != 0 && storeReload == storeReload_) {
             finishStoreReload(true);
+            // A job the answer caught between two of the change feed's
+            // looks at the farm, which the farm removed before the next
+            // one, is never told by the feed, nor its removal: it stayed
+            // listed for good. The farm is asked once more for the jobs the
+            // answer alone brought after the feed has looked again.
+            if (type_ == config::constants::modelListJob) {
+                aloneCheckTimer_.start(broughtAloneCheckMs());
+            }
         }
         reloading_ = false;
         firstFill_ = false;
