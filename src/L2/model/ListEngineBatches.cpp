@@ -286,6 +286,15 @@ void ListEngine::apply(const context::StoreChange& change) {
         rebuild();
         return;
     }
+    if (change.added.size() > 64 && change.added.size() >= items_.size() &&
+        persistentIndexList().isEmpty()) {
+        // More rows arriving than are held, and nobody holding one: each
+        // went into its group's shown rows alone, moving those after it,
+        // which grew as the square of the rows when they came in an order
+        // other than the shown one. One build places them all.
+        rebuild(change);
+        return;
+    }
     ++batch_;
     inBatch_ = true;
     // The removed rows are shown as the store held them until each is out
