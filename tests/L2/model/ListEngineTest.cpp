@@ -1488,10 +1488,10 @@ TEST(ListEngine, SortingManyRowsByANumberInTheirTextsCostsAboutASortByName) {
 
 // Many rows arriving at once in an order other than the shown one (the
 // farm answering a reload into a list that held a few) are placed in about
-// the time a build of all of them takes: each went into its group's shown
-// rows one at a time, moving those after it, a wait that grew as the
-// square of the rows.
-TEST(ListEngine, ManyRowsArrivingOutOfTheShownOrderCostAboutABuildOfThem) {
+// the time a build of all of them takes, and so are most of them going
+// again: each went into (or out of) its group's shown rows one at a time,
+// moving those after it, a wait that grew as the square of the rows.
+TEST(ListEngine, ManyRowsArrivingOutOfTheShownOrderOrGoingCostAboutABuildOfThem) {
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
 #endif
@@ -1512,6 +1512,7 @@ TEST(ListEngine, ManyRowsArrivingOutOfTheShownOrderCostAboutABuildOfThem) {
     const QList<Job> rest = jobs.mid(4);
     std::vector<qint64> built;
     std::vector<qint64> arrived;
+    std::vector<qint64> left;
     for (int round = 0; round < 3; ++round) {
         {
             Engine e({}, false);
@@ -1534,10 +1535,22 @@ TEST(ListEngine, ManyRowsArrivingOutOfTheShownOrderCostAboutABuildOfThem) {
             const QModelIndex first = e.engine.index(0, kName);
             const QModelIndex last = e.engine.index(kJobs - 1, kName);
             EXPECT_LE(first.data().toString(), last.data().toString());
+            // And most of them going again (a reload that no longer has them).
+            QVariantList gone;
+            for (const Job& j : rest) {
+                gone.append(j.id);
+            }
+            clock.restart();
+            e.store.applyRemovals(gone);
+            left.push_back(clock.nsecsElapsed());
+            EXPECT_EQ(e.engine.rowCount(), few.size());
         }
     }
     std::sort(built.begin(), built.end());
     std::sort(arrived.begin(), arrived.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_LE(double(left[1]) / double(std::max<qint64>(built[1], 1)), 2.0)
+        << "removed " << left[1] / 1000 << " us, built " << built[1] / 1000 << " us";
     EXPECT_LE(double(arrived[1]) / double(std::max<qint64>(built[1], 1)), 2.0)
         << "arrived " << arrived[1] / 1000 << " us, built " << built[1] / 1000 << " us";
 }
