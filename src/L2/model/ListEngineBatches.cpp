@@ -286,6 +286,17 @@ void ListEngine::apply(const context::StoreChange& change) {
         rebuild();
         return;
     }
+    const bool many = change.added.size() > 64 && change.added.size() >= items_.size();
+    const bool most = change.removed.size() > 64 && 2 * change.removed.size() >= items_.size();
+    if ((many || most) && persistentIndexList().isEmpty()) {
+        // More rows arriving than are held, or most of them going, and
+        // nobody holding one: each went into (or out of) its group's shown
+        // rows alone, moving those after it, which grew as the square of
+        // the rows (a reload that no longer had a full list's rows took a
+        // second). One build places what is left.
+        rebuild(change);
+        return;
+    }
     ++batch_;
     inBatch_ = true;
     // The removed rows are shown as the store held them until each is out

@@ -6,6 +6,7 @@
 // fresh full sort gives and the selected ids are the ones selected before
 // that are still shown.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <QApplication>
 #include <QColor>
@@ -1483,6 +1484,75 @@ TEST(ListEngine, SortingManyRowsByANumberInTheirTextsCostsAboutASortByName) {
         EXPECT_EQ(first.data().toString(), QString(c.first));
         EXPECT_EQ(last.data().toString(), QString(c.last));
     }
+}
+
+// Many rows arriving at once in an order other than the shown one (the
+// farm answering a reload into a list that held a few) are placed in about
+// the time a build of all of them takes, and so are most of them going
+// again: each went into (or out of) its group's shown rows one at a time,
+// moving those after it, a wait that grew as the square of the rows.
+TEST(ListEngine, ManyRowsArrivingOutOfTheShownOrderOrGoingCostAboutABuildOfThem) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
+#endif
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) < 4) {
+        GTEST_SKIP() << "timed only with four processors or more to run on";
+    }
+    constexpr int kJobs = 100000;
+    Stream stream(4242);
+    QList<Job> jobs;
+    for (int id = 1; id <= kJobs; ++id) {
+        Job j = stream.fresh(id);
+        j.name = QString("%1_sh%2").arg(j.name).arg(stream.pick(100000));
+        jobs.append(j);
+    }
+    const QList<Job> few = jobs.mid(0, 4);
+    const QList<Job> rest = jobs.mid(4);
+    std::vector<qint64> built;
+    std::vector<qint64> arrived;
+    std::vector<qint64> left;
+    for (int round = 0; round < 3; ++round) {
+        {
+            Engine e({}, false);
+            e.engine.sort(kName, Qt::AscendingOrder);
+            QElapsedTimer clock;
+            clock.start();
+            e.update(jobs);
+            built.push_back(clock.nsecsElapsed());
+        }
+        {
+            Engine e(few, false);
+            e.engine.sort(kName, Qt::AscendingOrder);
+            // A view that has read the top level is told of every row.
+            e.engine.rowCount();
+            QElapsedTimer clock;
+            clock.start();
+            e.update(rest);
+            arrived.push_back(clock.nsecsElapsed());
+            ASSERT_EQ(e.engine.rowCount(), kJobs);
+            const QModelIndex first = e.engine.index(0, kName);
+            const QModelIndex last = e.engine.index(kJobs - 1, kName);
+            EXPECT_LE(first.data().toString(), last.data().toString());
+            // And most of them going again (a reload that no longer has them).
+            QVariantList gone;
+            for (const Job& j : rest) {
+                gone.append(j.id);
+            }
+            clock.restart();
+            e.store.applyRemovals(gone);
+            left.push_back(clock.nsecsElapsed());
+            EXPECT_EQ(e.engine.rowCount(), few.size());
+        }
+    }
+    std::sort(built.begin(), built.end());
+    std::sort(arrived.begin(), arrived.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_LE(double(left[1]) / double(std::max<qint64>(built[1], 1)), 2.0)
+        << "removed " << left[1] / 1000 << " us, built " << built[1] / 1000 << " us";
+    EXPECT_LE(double(arrived[1]) / double(std::max<qint64>(built[1], 1)), 2.0)
+        << "arrived " << arrived[1] / 1000 << " us, built " << built[1] / 1000 << " us";
 }
 
 // Groups nobody has looked into (no tester, the view's groups collapsed)
