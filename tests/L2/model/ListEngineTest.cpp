@@ -6,7 +6,6 @@
 // fresh full sort gives and the selected ids are the ones selected before
 // that are still shown.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <QApplication>
 #include <QColor>
@@ -27,6 +26,7 @@
 #include "FilterTestSupport.h"
 #include "GroupingTestSupport.h"
 #include "QtPrinters.h"
+#include "TimedCases.h"
 #include "context/RowStore.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/ListEngine.h"
@@ -1492,13 +1492,8 @@ TEST(ListEngine, SortingManyRowsByANumberInTheirTextsCostsAboutASortByName) {
 // again: each went into (or out of) its group's shown rows one at a time,
 // moving those after it, a wait that grew as the square of the rows.
 TEST(ListEngine, ManyRowsArrivingOutOfTheShownOrderOrGoingCostAboutABuildOfThem) {
-#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
-#endif
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    if (sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) < 4) {
-        GTEST_SKIP() << "timed only with four processors or more to run on";
+    if (const char* why = vntest::whyNotTimed(4)) {
+        GTEST_SKIP() << why;
     }
     constexpr int kJobs = 100000;
     Stream stream(4242);

@@ -4,7 +4,6 @@
 // handed on in the order the user chose them, however the rows move
 // afterwards (the entries that act on "the first selected job" read that
 // order).
-#include <sched.h>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "ListDockTestSupport.h"
+#include "TimedCases.h"
 #include "context/JobStore.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
@@ -344,16 +344,11 @@ TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort)
 // and more. They come in the order of the records, each with its row's
 // values.
 TEST_F(ClickedRowDockTest, TheItemsOfAHugeSelectionCostAFewTimesItsRecords) {
-#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
-#endif
     // The items are made in up to four parts at once: on fewer processors
     // than that the time is close to making them one after another, which
     // is what the bound is there to catch.
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    if (sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) < 4) {
-        GTEST_SKIP() << "timed only with four processors or more to run on";
+    if (const char* why = vntest::whyNotTimed(4)) {
+        GTEST_SKIP() << why;
     }
     testers_.reset();
     constexpr int kJobs = 100000;
@@ -551,15 +546,10 @@ INSTANTIATE_TEST_SUITE_P(
 // read through an item made for every chosen row, twice as long as the
 // records and more.
 TEST_F(ClickedRowDockTest, TheFirstRecordAndTheIdsOfAHugeSelectionCostNoMoreThanItsRecords) {
-#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
-#endif
     // The items are made in up to four parts at once: what is timed here
     // against them is the same on any number of processors.
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    if (sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) < 4) {
-        GTEST_SKIP() << "timed only with four processors or more to run on";
+    if (const char* why = vntest::whyNotTimed(4)) {
+        GTEST_SKIP() << why;
     }
     testers_.reset();
     constexpr int kJobs = 100000;

@@ -15,8 +15,6 @@
 #include <limits>
 
 #include "api/VnApi.h"
-#include "api/VnField.h"
-#include "api/VnFilter.h"
 #include "api/VnQuery.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -213,12 +211,8 @@ struct JobsRead {
 
 // The farm's rows of the jobs `ids` (those it still has).
 JobsRead readJobs(const QVariantList& ids) {
-    auto* filter = new VnFilter(VnString("id"));
-    for (const QVariant& id : ids) {
-        filter->fields().push(new VnField(VnString(id.toInt())));
-    }
     VnQuery query;
-    query.filters().push(filter);
+    JobListPoll::askForIds(query, ids);
     QVector<std::shared_ptr<type::VornJob>> jobs;
     JobsRead read;
     // A farm switched off answers every query with nothing: that says

@@ -182,18 +182,22 @@ QMap<QVariant, int> JobListPoll::changedJobs(int lower, int upper, bool* ok) {
     return out;
 }
 
+void JobListPoll::askForIds(VnQuery& query, const QList<QVariant>& ids) {
+    auto* filter = new VnFilter(VnString("id"));
+    for (const QVariant& id : ids) {
+        filter->fields().push(new VnField(VnString(id.toInt())));
+    }
+    query.filters().push(filter);
+}
+
 JobListPoll::Fetched JobListPoll::fetchJobs(const QList<QVariant>& ids) {
     Fetched out;
     if (ids.isEmpty()) {
         out.ok = true;
         return out;
     }
-    auto* filter = new VnFilter(VnString("id"));
-    for (const QVariant& id : ids) {
-        filter->fields().push(new VnField(VnString(id.toInt())));
-    }
     VnQuery query;
-    query.filters().push(filter);
+    askForIds(query, ids);
     QVector<std::shared_ptr<type::VornJob>> jobs;
     util::runFullVnjobinfo(query, jobs);
     // The ids were just reported changed: no answer at all is a failure.

@@ -21,6 +21,8 @@
 
 #include "type/VornItemData.h"
 
+class VnQuery;
+
 namespace ui {
 namespace widget {
 
@@ -44,6 +46,8 @@ public:
     static QMap<QVariant, int> changedJobs(int lower, int upper, bool* ok);
     /// The rows of the given jobs, fetched in full.
     static Fetched fetchJobs(const QList<QVariant>& ids);
+    /// Narrows `query` to the jobs of the given ids.
+    static void askForIds(VnQuery& query, const QList<QVariant>& ids);
 
     /// Period and first delay of every poll started from now on (the
     /// first delay is random below the period when negative); tests
