@@ -39,6 +39,12 @@ std::shared_ptr<type::VornJob> job(int id, int priority) {
     return j;
 }
 
+// The middle of a timed case's rounds, in nanoseconds.
+double medianOf(std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return double(v[v.size() / 2]);
+}
+
 class ClickedRowDockTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +69,21 @@ protected:
         CustomModelViewDock::setPollEnabled(true);
     }
 
+    // `jobs` jobs in a flat list, every one chosen (a click, then Ctrl+A),
+    // the models' testers gone (they would weigh on what is timed); a job's
+    // priority counts down with its id, or up.
+    void chooseAllOf(int jobs, bool countingDown) {
+        testers_.reset();
+        CustomModelViewDock::Rows rows;
+        for (int id = 1; id <= jobs; ++id) {
+            rows.insert(QVariant(id), util::jobItemData(job(id, countingDown ? jobs - id : id)));
+        }
+        store_.applyUpdates(rows);
+        showGrouped(false);
+        QTreeView* view = dock_->treeView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(jobs / 2));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    }
     void showGrouped(bool grouped) {
         dock_->setLevelState(grouped ? QStringList{QStringLiteral("Status")} : QStringList());
         dock_->treeView()->sortByColumn(JobColumn::kPriority, Qt::AscendingOrder);
@@ -324,17 +345,13 @@ TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort)
         one.push_back(clock.nsecsElapsed());
         ASSERT_EQ(selectedIds(), QList<int>{1});
     }
-    auto median = [](std::vector<qint64> v) {
-        std::sort(v.begin(), v.end());
-        return double(v[v.size() / 2]);
-    };
-    const double sort = std::max(1.0, median(sorts));
-    EXPECT_LE(median(all) / sort, 8.0)
-        << "Ctrl+A " << median(all) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
-    EXPECT_LE(median(one) / sort, 1.5)
-        << "the click " << median(one) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
-    EXPECT_LE(median(read) / sort, 6.0)
-        << "the records " << median(read) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
+    const double sort = std::max(1.0, medianOf(sorts));
+    EXPECT_LE(medianOf(all) / sort, 8.0)
+        << "Ctrl+A " << medianOf(all) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
+    EXPECT_LE(medianOf(one) / sort, 1.5)
+        << "the click " << medianOf(one) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
+    EXPECT_LE(medianOf(read) / sort, 6.0)
+        << "the records " << medianOf(read) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
 }
 
 // The items handed on for 100,000 chosen jobs (what the window's and the
@@ -350,17 +367,8 @@ TEST_F(ClickedRowDockTest, TheItemsOfAHugeSelectionCostAFewTimesItsRecords) {
     if (const char* why = vntest::whyNotTimed(4)) {
         GTEST_SKIP() << why;
     }
-    testers_.reset();
     constexpr int kJobs = 100000;
-    CustomModelViewDock::Rows rows;
-    for (int id = 1; id <= kJobs; ++id) {
-        rows.insert(QVariant(id), util::jobItemData(job(id, kJobs - id)));
-    }
-    store_.applyUpdates(rows);
-    showGrouped(false);
-    QTreeView* view = dock_->treeView();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(kJobs / 2));
-    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    chooseAllOf(kJobs, true);
     std::vector<qint64> items;
     std::vector<qint64> records;
     for (int round = 0; round < 5; ++round) {
@@ -551,17 +559,8 @@ TEST_F(ClickedRowDockTest, TheFirstRecordAndTheIdsOfAHugeSelectionCostNoMoreThan
     if (const char* why = vntest::whyNotTimed(4)) {
         GTEST_SKIP() << why;
     }
-    testers_.reset();
     constexpr int kJobs = 100000;
-    CustomModelViewDock::Rows rows;
-    for (int id = 1; id <= kJobs; ++id) {
-        rows.insert(QVariant(id), util::jobItemData(job(id, id)));
-    }
-    store_.applyUpdates(rows);
-    showGrouped(false);
-    QTreeView* view = dock_->treeView();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(kJobs / 2));
-    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    chooseAllOf(kJobs, false);
     // One job let go and chosen again: it holds a rank of its own, the
     // others the rank of the rows chosen together.
     click(kJobs / 2, Qt::ControlModifier);
@@ -586,15 +585,11 @@ TEST_F(ClickedRowDockTest, TheFirstRecordAndTheIdsOfAHugeSelectionCostNoMoreThan
         EXPECT_EQ(chosen.first().toInt(), 1);
         EXPECT_EQ(chosen.last().toInt(), kJobs / 2) << "the job chosen last";
     }
-    auto median = [](std::vector<qint64> v) {
-        std::sort(v.begin(), v.end());
-        return double(v[v.size() / 2]);
-    };
-    const double read = std::max(1.0, median(records));
-    EXPECT_LE(median(first) / read, 1.0)
-        << "the first " << median(first) / 1e6 << " ms, the records " << read / 1e6 << " ms";
-    EXPECT_LE(median(ids) / read, 1.5)
-        << "the ids " << median(ids) / 1e6 << " ms, the records " << read / 1e6 << " ms";
+    const double read = std::max(1.0, medianOf(records));
+    EXPECT_LE(medianOf(first) / read, 1.0)
+        << "the first " << medianOf(first) / 1e6 << " ms, the records " << read / 1e6 << " ms";
+    EXPECT_LE(medianOf(ids) / read, 1.5)
+        << "the ids " << medianOf(ids) / 1e6 << " ms, the records " << read / 1e6 << " ms";
 }
 
 }  // namespace
