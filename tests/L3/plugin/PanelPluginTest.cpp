@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -314,8 +315,15 @@ TEST_F(PanelPluginTest, ABuildPrintingLineByLineFillsItsBoxesInFewInsertions) {
         QObject::connect(box->document(), &QTextDocument::contentsChange,
                          [&insertions](int, int, int added) { insertions += added > 0 ? 1 : 0; });
     }
+    QElapsedTimer clock;
+    clock.start();
     p->widget()->buildUI();
-    EXPECT_LE(insertions, 8) << "insertions for 12,000 writes";
+    // What waits goes in at each turn of the event loop, which a running
+    // plug-in turns every tenth of a second: a box each a turn, and once
+    // more at the end. Written one by one, they were 12,000 insertions.
+    const qint64 turns = clock.elapsed() / 100 + 2;
+    EXPECT_LE(insertions, 2 * turns)
+        << "insertions for 12,000 writes in " << clock.elapsed() << " ms";
     const QString shown = form->outputText->toPlainText();
     EXPECT_TRUE(shown.startsWith("line 0\nline 1\n")) << shown.left(100).toStdString();
     EXPECT_TRUE(shown.endsWith("line 2998\nline 2999\n")) << shown.right(100).toStdString();
