@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -151,10 +152,17 @@ TEST_F(PythonWidgetsTest, TheConsoleTakesARunsManyPrintsInFewInsertions) {
     QObject::connect(box->document(), &QTextDocument::contentsChange,
                      [&insertions](int, int, int added) { insertions += added > 0 ? 1 : 0; });
     console.executeLine(QStringLiteral("import sys"));
+    // What waits goes in at each turn of the event loop, which a running
+    // line turns every tenth of a second: a slow machine (the address
+    // checker, a loaded machine) takes more turns. Printed one by one, the
+    // lines were an insertion each.
+    QElapsedTimer clock;
+    clock.start();
     console.executeLine(QStringLiteral(
         "_ = [print('line', i) for i in range(2999)] + [print('oops', file=sys.stderr)]"));
     const QString text = console.outputText();
-    EXPECT_LE(insertions, 12) << "insertions for 3000 prints";
+    EXPECT_LE(insertions, 12 + 2 * (clock.elapsed() / 100))
+        << "insertions for 3000 prints in " << clock.elapsed() << " ms";
     EXPECT_TRUE(text.contains("\nline 0\nline 1\nline 2\n")) << text.left(200).toStdString();
     EXPECT_TRUE(text.endsWith("line 2998\noops\n")) << text.right(200).toStdString();
     // The error text is red, the output before it is not.
@@ -166,14 +174,18 @@ TEST_F(PythonWidgetsTest, TheConsoleTakesARunsManyPrintsInFewInsertions) {
 
     // Far more than the box keeps, in small pieces in one run: the note, then
     // only the end, nothing of the earlier output before it.
+    const int before = insertions;
+    clock.restart();
     console.executeLine(QStringLiteral("_ = [print('%07d' % i) for i in range(70000)]"));
+    const qint64 turns = clock.elapsed() / 100;
     const QString kept = console.outputText();
     EXPECT_TRUE(kept.startsWith(util::droppedOutputNote() + "\n")) << kept.left(200).toStdString();
     EXPECT_FALSE(kept.contains(QStringLiteral("oops\n")));
     EXPECT_FALSE(kept.contains(QStringLiteral("\n0000000\n")));
     EXPECT_TRUE(kept.endsWith("0069998\n0069999\n")) << kept.right(200).toStdString();
     EXPECT_LE(kept.size(), util::kOutputBoxChars * 5 / 4 + util::droppedOutputNote().size() + 2);
-    EXPECT_LE(insertions, 40);
+    EXPECT_LE(insertions - before, 28 + 2 * turns)
+        << "insertions for 70,000 prints in " << clock.elapsed() << " ms";
 }
 
 TEST(PythonExit, ProgramWithPythonWidgetsExitsCleanly) {
